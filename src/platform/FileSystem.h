@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// Our stand-in for the operating system's file calls. Every call reports failure through its
+// result and a SystemError; none throws. Names are byte strings in the system's own encoding.
+namespace platform {
+
+/// What the operating system said when a call failed.
+struct SystemError {
+  int code = 0;        ///< errno on POSIX, GetLastError() on Windows; 0 when nothing failed
+  std::string reason;  ///< the system's own words for it
+};
+
+/// One pass over the entries of the working directory whose names match a wildcard pattern, in
+/// the order the system yields them.
+class DirectorySearch {
+ public:
+  virtual ~DirectorySearch() = default;
+
+  /// Sets `name` to the next matching entry and returns true. Returns false at the end of the list
+  /// with `error.code` 0, or when the listing failed, with the reason in `error`.
+  virtual bool Next(std::string& name, SystemError& error) = 0;
+};
+
+/// A new version of a file, written aside in the same directory and put in place only by Commit().
+/// Destroyed before Commit() succeeded, it removes what it wrote and leaves the old file as it was.
+class ReplacementFile {
+ public:
+  virtual ~ReplacementFile() = default;
+
+  virtual bool Write(const char* data, std::size_t size, SystemError& error) = 0;
+  /// Makes the written bytes durable and closes them.
+  virtual bool Close(SystemError& error) = 0;
+  /// Puts the closed file in place of the old one, in one step.
+  virtual bool Commit(SystemError& error) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// The absolute path of the process's working directory as the system reports it.
+  virtual bool ReadCurrentDirectory(std::string& directory, SystemError& error) = 0;
+  virtual bool ChangeDirectory(const std::string& directory, SystemError& error) = 0;
+  /// Starts a search of the working directory. Matching ignores letter case; entries of every
+  /// kind match. An empty directory is an empty search, not a failure.
+  virtual std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) = 0;
+  /// Prepares to replace `name` in the working directory. Fails when the existing entry may not
+  /// be replaced: read-only, not writable by this process.
+  virtual std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
+                                                             SystemError& error) = 0;
+};
+
+/// The byte between a directory and a name in the system's paths.
+extern const char kPathSeparator;
+
+/// The running system's file calls.
+FileSystem& SystemFileSystem();
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "programfile/WriteProgramFile.h"
+
+#include "programfile/Format.h"
+
+namespace programfile {
+namespace {
+
+// Bytes gathered before they go to the file: large enough that the system calls do not show in
+// the time, small enough that memory stays flat however many drawings there are.
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+Report& Fail(Report& report, Step step) {
+  report.failedStep = step;
+  report.drawingCount = 0;
+  report.leftOut.clear();
+  return report;
+}
+
+std::string JoinForDisplay(const std::string& directory, const char* name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != platform::kPathSeparator) path += platform::kPathSeparator;
+  return path + name;
+}
+
+}  // namespace
+
+Report WriteProgramFile() { return WriteProgramFile(platform::SystemFileSystem()); }
+
+Report WriteProgramFile(platform::FileSystem& fileSystem) {
+  Report report;
+  if (!fileSystem.ReadCurrentDirectory(report.directory, report.error)) {
+    return Fail(report, Step::kReadDirectory);
+  }
+  report.path = JoinForDisplay(report.directory, kOutputFileName);
+  if (const auto byte = FindUnsafeByte(report.directory)) {
+    report.unsafeByte = *byte;
+    return Fail(report, Step::kUnsafeDirectory);
+  }
+
+  const auto file = fileSystem.CreateReplacement(kOutputFileName, report.error);
+  if (!file) return Fail(report, Step::kCreateFile);
+  auto search = fileSystem.FindEntries(kSearchPattern, report.error);
+  if (!search) return Fail(report, Step::kListDirectory);
+
+  std::string buffer;
+  buffer.reserve(kFlushSize + 1024);
+  std::string name;
+  while (search->Next(name, report.error)) {
+    if (const auto byte = FindUnsafeByte(name)) {
+      report.leftOut.push_back({name, *byte});
+      continue;
+    }
+    AppendDrawingBlock(buffer, report.directory, platform::kPathSeparator, name);
+    ++report.drawingCount;
+    if (buffer.size() >= kFlushSize) {
+      if (!file->Write(buffer.data(), buffer.size(), report.error)) {
+        return Fail(report, Step::kWriteFile);
+      }
+      buffer.clear();
+    }
+  }
+  // A list cut short would silently drop drawings: that is a failure, not a shorter file.
+  if (report.error.code != 0) return Fail(report, Step::kListDirectory);
+  search.reset();
+
+  if (report.drawingCount == 0) buffer.append(kNoDrawingsNotice);
+  buffer.append(kTrailer);
+  if (!file->Write(buffer.data(), buffer.size(), report.error) || !file->Close(report.error)) {
+    return Fail(report, Step::kWriteFile);
+  }
+  if (!file->Commit(report.error)) return Fail(report, Step::kReplaceFile);
+  return report;
+}
+
+}  // namespace programfile

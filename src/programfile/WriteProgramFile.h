@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace programfile {
+
+/// Where a generation stopped.
+enum class Step {
+  kNone,             ///< it did not: the file was written
+  kReadDirectory,    ///< the working directory could not be read
+  kUnsafeDirectory,  ///< the directory's path holds a byte the file cannot carry
+  kCreateFile,       ///< the new file could not be started, or the old one may not be replaced
+  kListDirectory,    ///< the directory could not be listed to its end
+  kWriteFile,        ///< the new file could not be written, synced or closed
+  kReplaceFile,      ///< the new file could not be put in place of the old one
+};
+
+/// An entry whose name matched but cannot be written into a drawing block.
+struct LeftOutName {
+  std::string name;
+  unsigned char unsafeByte;  ///< the first byte of it that cannot be written
+};
+
+/// What a generation did. On failure nothing was changed: no program file was written, an old one
+/// stays as it was, and no temporary file is left.
+struct Report {
+  std::string directory;         ///< the working directory, once read
+  std::string path;              ///< the program file's full path, once the directory is read
+  std::size_t drawingCount = 0;  ///< drawing blocks written
+  std::vector<LeftOutName> leftOut;
+  Step failedStep = Step::kNone;
+  platform::SystemError error;   ///< the system's reason, for the steps that have one
+  unsigned char unsafeByte = 0;  ///< for kUnsafeDirectory
+
+  bool Succeeded() const { return failedStep == Step::kNone; }
+};
+
+/// Writes "vornex.prg" into the working directory, listing every entry that matches "*.asc" in
+/// the order the system yields them, or the no-drawings notice when none can be listed. The old
+/// file is replaced in one step, only once the new one is complete. Shows nothing, throws nothing.
+Report WriteProgramFile();
+Report WriteProgramFile(platform::FileSystem& fileSystem);
+
+}  // namespace programfile
