@@ -1,0 +1,480 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <strings.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "programfile/WriteProgramFile.h"
+#include "support/TestSupport.h"
+
+namespace programfile {
+namespace {
+
+using testsupport::ListNames;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+const std::string kTrailerText = "E : END\r\nE : **** END OF SESSION ****\r\n";
+const std::string kNoticeText = "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD\x61\x73\x63\xCE\xC4\xBC\xFE\r\n";
+
+std::string Block(const std::string& directory, const std::string& name) {
+  return "X: FY\r\nK: N \"" + directory + "/" + name +
+         "\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n";
+}
+
+// Reads a program file back line by line and returns the paths of its drawing blocks; any line
+// that is not where the format puts it is a test failure.
+std::vector<std::string> ParseDrawingPaths(const std::string& file) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < file.size()) {
+    const std::size_t end = file.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "last line does not end in CR LF";
+      return {};
+    }
+    const std::string line = file.substr(start, end - start);
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "stray line break in: " << line;
+    lines.push_back(line);
+    start = end + 2;
+  }
+  EXPECT_GE(lines.size(), 3u);
+  if (lines.size() < 3) return {};
+  EXPECT_EQ(lines[lines.size() - 2], "E : END");
+  EXPECT_EQ(lines[lines.size() - 1], "E : **** END OF SESSION ****");
+  lines.resize(lines.size() - 2);
+  if (lines.size() == 1) {
+    EXPECT_EQ(lines[0] + "\r\n", kNoticeText);
+    return {};
+  }
+  EXPECT_EQ(lines.size() % 7, 0u) << "a drawing block is not seven lines";
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i + 7 <= lines.size(); i += 7) {
+    const std::vector<std::string> rest(lines.begin() + i + 2, lines.begin() + i + 7);
+    EXPECT_EQ(lines[i], "X: FY");
+    EXPECT_EQ(rest, (std::vector<std::string>{"K: ^@", "K: N", "X: FX", "K: GF", "K: ^@"}));
+    const std::string& pathLine = lines[i + 1];
+    const std::string prefix = "K: N \"";
+    EXPECT_EQ(pathLine.compare(0, prefix.size(), prefix), 0) << pathLine;
+    EXPECT_EQ(pathLine.back(), '"') << pathLine;
+    const std::string path = pathLine.substr(prefix.size(), pathLine.size() - prefix.size() - 1);
+    EXPECT_EQ(path.find('"'), std::string::npos) << pathLine;
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+// The names a real listing of `directory` yields, in its order, that end in ".asc" in any case.
+std::vector<std::string> ListedDrawings(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".asc") == 0) {
+      names.push_back(name);
+    }
+  }
+  closedir(dir);
+  return names;
+}
+
+std::string Outcome(Step step, int code) {
+  return std::to_string(static_cast<int>(step)) + " " + std::to_string(code);
+}
+
+struct ChildSetup {
+  bool asNobody = false;
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+// Runs the generator in `directory` in a child process, so that limits and lost privileges do not
+// reach the test itself; returns Outcome() of its report.
+std::string GenerateInChild(const std::string& directory, ChildSetup setup) {
+  return testsupport::RunInChild([&](int resultFd) {
+    if (setup.asNobody && !testsupport::BecomeNobody()) _exit(3);
+    if (setup.fileSizeLimit != RLIM_INFINITY) {
+      const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+      signal(SIGXFSZ, SIG_IGN);
+    }
+    if (chdir(directory.c_str()) != 0) _exit(5);
+    const Report report = WriteProgramFile();
+    const std::string result = Outcome(report.failedStep, report.error.code);
+    if (write(resultFd, result.data(), result.size()) < 0) _exit(6);
+  });
+}
+
+class WriteProgramFileTest : public testing::Test {
+ protected:
+  Report Generate() {
+    testsupport::ScopedWorkingDirectory inside(m_dir.Path());
+    return WriteProgramFile();
+  }
+  std::string Output() const { return ReadFile(m_dir / "vornex.prg"); }
+  void Touch(const std::string& name) const { WriteFile(m_dir / name, "drawing\r\n"); }
+
+  // The user's old file and everything else in the directory are exactly as they were.
+  void ExpectNothingChanged(const std::set<std::string>& namesBefore,
+                            const std::string& oldContent) const {
+    EXPECT_EQ(ListNames(m_dir.Path()), namesBefore) << "an entry was added or removed";
+    EXPECT_EQ(Output(), oldContent);
+  }
+
+  TempDir m_dir;
+};
+
+TEST_F(WriteProgramFileTest, TwoDrawingsGiveTheKnownSixteenLines) {
+  Touch("A1.asc");
+  Touch("B2.asc");
+
+  const Report report = Generate();
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  EXPECT_EQ(report.drawingCount, 2u);
+  EXPECT_EQ(report.path, m_dir.Path() + "/vornex.prg");
+  const std::string& d = m_dir.Path();
+  const std::string a1 =
+      "X: FY\r\nK: N \"" + d + "/A1.asc\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n";
+  const std::string b2 =
+      "X: FY\r\nK: N \"" + d + "/B2.asc\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n";
+  const std::string trailer = "E : END\r\nE : **** END OF SESSION ****\r\n";
+  const bool a1First = ListedDrawings(d).front() == "A1.asc";
+  EXPECT_EQ(Output(), a1First ? a1 + b2 + trailer : b2 + a1 + trailer);
+  EXPECT_EQ(Output().size(), 165 - 2 * std::string("D:\\DWG").size() + 2 * d.size());
+}
+
+TEST_F(WriteProgramFileTest, DirectoryWithoutDrawingsGetsTheNoticeIn56Bytes) {
+  Touch("notes.txt");
+  Touch("A1.asc.bak");
+
+  const Report report = Generate();
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  EXPECT_EQ(report.drawingCount, 0u);
+  EXPECT_EQ(Output(), kNoticeText + kTrailerText);
+  EXPECT_EQ(Output().size(), 56u);
+}
+
+TEST_F(WriteProgramFileTest, EntriesOfEveryKindMatchInAnyLetterCase) {
+  Touch("lower.asc");
+  Touch("UPPER.ASC");
+  Touch("Mixed.aSc");
+  Touch(".hidden.asc");
+  Touch("notes.txt");
+  Touch("a.asc.txt");
+  ASSERT_EQ(mkdir((m_dir / "subdir.asc").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((m_dir / "plain-subdir").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("lower.asc", (m_dir / "link.asc").c_str()), 0);
+  ASSERT_EQ(symlink("missing", (m_dir / "dangling.ASC").c_str()), 0);
+
+  const Report report = Generate();
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  std::vector<std::string> expected;
+  for (const auto& name : ListedDrawings(m_dir.Path())) expected.push_back(m_dir / name);
+  EXPECT_EQ(expected.size(), 7u);
+  EXPECT_EQ(ParseDrawingPaths(Output()), expected);
+  EXPECT_EQ(report.drawingCount, 7u);
+}
+
+TEST_F(WriteProgramFileTest, DrawingsKeepTheOrderOfTheListing) {
+  for (int i = 0; i < 300; ++i) Touch("drawing-" + std::to_string((i * 7919) % 1000) + ".asc");
+
+  const Report report = Generate();
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  std::vector<std::string> expected;
+  for (const auto& name : ListedDrawings(m_dir.Path())) expected.push_back(m_dir / name);
+  EXPECT_EQ(ParseDrawingPaths(Output()), expected);
+}
+
+TEST_F(WriteProgramFileTest, ALongerOldFileIsReplacedNotAppendedTo) {
+  Touch("A1.asc");
+  WriteFile(m_dir / "vornex.prg", std::string(10000, 'x') + "\r\n");
+
+  ASSERT_TRUE(Generate().Succeeded());
+
+  EXPECT_EQ(Output(), Block(m_dir.Path(), "A1.asc") + kTrailerText);
+  EXPECT_EQ(ListNames(m_dir.Path()), (std::set<std::string>{"A1.asc", "vornex.prg"}));
+}
+
+TEST_F(WriteProgramFileTest, NewFileGetsTheModeOfAPlainCreate) {
+  WriteFile(m_dir / "vornex.prg", "old");
+  chmod((m_dir / "vornex.prg").c_str(), 0600);
+  for (const mode_t mask : {022, 077, 002, 0}) {
+    const mode_t previous = umask(mask);
+    const Report report = Generate();
+    umask(previous);
+    ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+    struct stat st;
+    ASSERT_EQ(stat((m_dir / "vornex.prg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << "umask " << std::oct << mask;
+  }
+}
+
+TEST_F(WriteProgramFileTest, DirectoryTextIsNotCutWhateverItsLength) {
+  const std::string level(250, 'd');
+  std::string directory = m_dir.Path();
+  Report report;
+  {
+    testsupport::ScopedWorkingDirectory inside(m_dir.Path());
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_EQ(mkdir(level.c_str(), 0755), 0);
+      ASSERT_EQ(chdir(level.c_str()), 0);
+      directory += "/" + level;
+    }
+    WriteFile("deep.ASC", "drawing");
+    report = WriteProgramFile();
+    ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+    EXPECT_EQ(ReadFile("vornex.prg"), Block(directory, "deep.ASC") + kTrailerText);
+  }
+  EXPECT_GT(directory.size(), 4096u);
+  EXPECT_EQ(report.directory, directory);
+}
+
+TEST_F(WriteProgramFileTest, NamesThatWouldBreakTheFileAreLeftOutAndReported) {
+  const std::vector<std::string> safe = {
+      "front view.asc",                // a space
+      "\xE5\x9B\xBE\xE7\xBA\xB8.asc",  // UTF-8 Chinese
+      "\xCD\xBC\xD6\xBD.asc",          // GBK Chinese
+      "\xFF\xFE.asc",                  // not valid in any encoding we know
+      "it's $(x) & `y`.asc",           // shell-special, but harmless inside the quotes
+  };
+  const std::vector<std::pair<std::string, unsigned char>> unsafe = {
+      {"say \"hi\".asc", '"'}, {"two\nE : END\r\nK: N \"x\".asc", '\n'},
+      {"cr\r.asc", '\r'},      {"tab\t.asc", '\t'},
+      {"esc\x1B.asc", 0x1B},   {"del\x7F.asc", 0x7F},
+  };
+  for (const auto& name : safe) Touch(name);
+  for (const auto& [name, byte] : unsafe) Touch(name);
+
+  const Report report = Generate();
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  EXPECT_EQ(report.drawingCount, safe.size());
+  std::set<std::string> written;
+  for (const auto& path : ParseDrawingPaths(Output())) written.insert(path);
+  std::set<std::string> expectedWritten;
+  for (const auto& name : safe) expectedWritten.insert(m_dir / name);
+  EXPECT_EQ(written, expectedWritten);
+  std::set<std::pair<std::string, unsigned char>> leftOut;
+  for (const auto& entry : report.leftOut) leftOut.insert({entry.name, entry.unsafeByte});
+  EXPECT_EQ(leftOut,
+            (std::set<std::pair<std::string, unsigned char>>(unsafe.begin(), unsafe.end())));
+}
+
+TEST_F(WriteProgramFileTest, OnlyUnsafeNamesGiveTheNoticeAndAreStillReported) {
+  Touch("a\nb.asc");
+
+  const Report report = Generate();
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  EXPECT_EQ(Output(), kNoticeText + kTrailerText);
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_EQ(report.leftOut[0].name, "a\nb.asc");
+}
+
+TEST_F(WriteProgramFileTest, WorkingDirectoryThatCannotBeQuotedIsAFailure) {
+  const std::string bad = m_dir / "a\"b";
+  ASSERT_EQ(mkdir(bad.c_str(), 0755), 0);
+  WriteFile(bad + "/A1.asc", "drawing");
+
+  testsupport::ScopedWorkingDirectory inside(bad);
+  const Report report = WriteProgramFile();
+
+  EXPECT_EQ(report.failedStep, Step::kUnsafeDirectory);
+  EXPECT_EQ(report.unsafeByte, '"');
+  EXPECT_EQ(ListNames(bad), (std::set<std::string>{"A1.asc"}));
+}
+
+TEST_F(WriteProgramFileTest, RemovedWorkingDirectoryIsAFailure) {
+  const std::string gone = m_dir / "gone";
+  ASSERT_EQ(mkdir(gone.c_str(), 0755), 0);
+
+  testsupport::ScopedWorkingDirectory inside(gone);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  const Report report = WriteProgramFile();
+
+  EXPECT_EQ(report.failedStep, Step::kReadDirectory);
+  EXPECT_EQ(report.error.code, ENOENT);
+  EXPECT_FALSE(report.error.reason.empty());
+}
+
+TEST_F(WriteProgramFileTest, ReadOnlyOldFileIsNotReplacedEvenByRoot) {
+  Touch("A1.asc");
+  WriteFile(m_dir / "vornex.prg", "the user's own file");
+  chmod((m_dir / "vornex.prg").c_str(), 0444);
+  const auto before = ListNames(m_dir.Path());
+
+  const Report report = Generate();
+
+  EXPECT_EQ(report.failedStep, Step::kCreateFile);
+  EXPECT_EQ(report.error.code, EACCES);
+  ExpectNothingChanged(before, "the user's own file");
+}
+
+TEST_F(WriteProgramFileTest, DirectoryNamedLikeTheFileIsNotReplaced) {
+  Touch("A1.asc");
+  ASSERT_EQ(mkdir((m_dir / "vornex.prg").c_str(), 0755), 0);
+  WriteFile(m_dir / "vornex.prg/kept", "inside");
+  const auto before = ListNames(m_dir.Path());
+
+  const Report report = Generate();
+
+  EXPECT_EQ(report.failedStep, Step::kReplaceFile);
+  EXPECT_EQ(report.error.code, EISDIR);
+  EXPECT_EQ(ListNames(m_dir.Path()), before);
+  EXPECT_EQ(ReadFile(m_dir / "vornex.prg/kept"), "inside");
+}
+
+TEST_F(WriteProgramFileTest, SymbolicLinkIsReplacedAndItsTargetNeverWritten) {
+  Touch("A1.asc");
+  WriteFile(m_dir / "target.txt", "not to be touched");
+  ASSERT_EQ(symlink("target.txt", (m_dir / "vornex.prg").c_str()), 0);
+
+  ASSERT_TRUE(Generate().Succeeded());
+
+  struct stat st;
+  ASSERT_EQ(lstat((m_dir / "vornex.prg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(Output(), Block(m_dir.Path(), "A1.asc") + kTrailerText);
+  EXPECT_EQ(ReadFile(m_dir / "target.txt"), "not to be touched");
+}
+
+// A full disk, made real with a file size limit: every short write fails the whole generation.
+class FullDiskTest : public WriteProgramFileTest, public testing::WithParamInterface<int> {};
+
+TEST_P(FullDiskTest, FailsAtAnyByteCountAndLeavesTheOldFile) {
+  const int drawings = GetParam();
+  for (int i = 0; i < drawings; ++i)
+    Touch("drawing-with-a-fairly-long-name-" + std::to_string(i) + ".asc");
+  WriteFile(m_dir / "vornex.prg", "old");
+  const auto before = ListNames(m_dir.Path());
+  ASSERT_TRUE(Generate().Succeeded());
+  const std::size_t size = Output().size();
+  WriteFile(m_dir / "vornex.prg", "old");
+
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, size / 2, size - 1}) {
+    EXPECT_EQ(GenerateInChild(m_dir.Path(), {false, limit}), Outcome(Step::kWriteFile, EFBIG))
+        << "limit " << limit << " of " << size;
+    ExpectNothingChanged(before, "old");
+  }
+  EXPECT_EQ(GenerateInChild(m_dir.Path(), {false, size}), Outcome(Step::kNone, 0));
+  EXPECT_EQ(Output().size(), size);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSizes, FullDiskTest, testing::Values(0, 2, 3000),
+                         [](const testing::TestParamInfo<int>& row) {
+                           return std::to_string(row.param) + "Drawings";
+                         });
+
+// Tests run as root, who may write anything: these run the generator as "nobody".
+struct PermissionCase {
+  const char* label;
+  mode_t directoryMode;
+  bool directoryOwnedByNobody;
+  Step step;
+};
+
+class PermissionTest : public WriteProgramFileTest,
+                       public testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(PermissionTest, RefusedAccessIsAFailureAndChangesNothing) {
+  const PermissionCase& c = GetParam();
+  Touch("A1.asc");
+  WriteFile(m_dir / "vornex.prg", "old");
+  chmod((m_dir / "vornex.prg").c_str(), c.directoryOwnedByNobody ? 0644 : 0666);
+  const auto before = ListNames(m_dir.Path());
+  ASSERT_EQ(chmod(m_dir.Path().c_str(), c.directoryMode), 0);
+  if (c.directoryOwnedByNobody) {
+    ASSERT_EQ(chown(m_dir.Path().c_str(), testsupport::kNobodyId, testsupport::kNobodyId), 0);
+  }
+
+  EXPECT_EQ(GenerateInChild(m_dir.Path(), {true}), Outcome(c.step, EACCES));
+
+  ExpectNothingChanged(before, "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nobody, PermissionTest,
+    testing::Values(PermissionCase{"DirectoryNotWritable", 0755, false, Step::kCreateFile},
+                    PermissionCase{"OldFileNotWritable", 0755, true, Step::kCreateFile},
+                    PermissionCase{"DirectoryNotListable", 0333, false, Step::kListDirectory}),
+    [](const testing::TestParamInfo<PermissionCase>& row) { return row.param.label; });
+
+// A listing that fails part-way cannot be had from a real file system on cue; everything else
+// here is real.
+class CutShortSearch final : public platform::DirectorySearch {
+ public:
+  CutShortSearch(std::unique_ptr<platform::DirectorySearch> real, std::size_t entries)
+      : m_real(std::move(real)), m_left(entries) {}
+  bool Next(std::string& name, platform::SystemError& error) override {
+    if (m_left == 0) {
+      error = {EIO, "Input/output error"};
+      return false;
+    }
+    --m_left;
+    return m_real->Next(name, error);
+  }
+
+ private:
+  std::unique_ptr<platform::DirectorySearch> m_real;
+  std::size_t m_left;
+};
+
+class ListingFailsAfter final : public platform::FileSystem {
+ public:
+  explicit ListingFailsAfter(std::size_t entries) : m_entries(entries) {}
+  bool ReadCurrentDirectory(std::string& directory, platform::SystemError& error) override {
+    return m_real.ReadCurrentDirectory(directory, error);
+  }
+  bool ChangeDirectory(const std::string&, platform::SystemError&) override {
+    ADD_FAILURE() << "the generator must not change the working directory";
+    return false;
+  }
+  std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern,
+                                                         platform::SystemError& error) override {
+    auto real = m_real.FindEntries(pattern, error);
+    return real ? std::make_unique<CutShortSearch>(std::move(real), m_entries) : nullptr;
+  }
+  std::unique_ptr<platform::ReplacementFile> CreateReplacement(
+      const char* name, platform::SystemError& error) override {
+    return m_real.CreateReplacement(name, error);
+  }
+
+ private:
+  platform::FileSystem& m_real = platform::SystemFileSystem();
+  std::size_t m_entries;
+};
+
+class ListingFailsTest : public WriteProgramFileTest,
+                         public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ListingFailsTest, ListCutShortIsAFailureNotAShorterFile) {
+  for (int i = 0; i < 5; ++i) Touch("D" + std::to_string(i) + ".asc");
+  WriteFile(m_dir / "vornex.prg", "old");
+  const auto before = ListNames(m_dir.Path());
+
+  ListingFailsAfter fileSystem(GetParam());
+  testsupport::ScopedWorkingDirectory inside(m_dir.Path());
+  const Report report = WriteProgramFile(fileSystem);
+
+  EXPECT_EQ(report.failedStep, Step::kListDirectory);
+  EXPECT_EQ(report.error.code, EIO);
+  EXPECT_EQ(report.drawingCount, 0u);
+  ExpectNothingChanged(before, "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterEntries, ListingFailsTest, testing::Values(0, 2));
+
+}  // namespace
+}  // namespace programfile

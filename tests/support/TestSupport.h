@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+// Real directories and processes for the tests: no mocks of what the system can be made to do.
+namespace testsupport {
+
+/// A fresh directory under $TMPDIR (or /tmp), removed with everything in it when destroyed,
+/// however deep its tree has grown.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return m_path; }
+  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
+
+/// Makes `directory` the working directory until destroyed, then returns to the one before, even
+/// if that one's path is too long for chdir().
+class ScopedWorkingDirectory {
+ public:
+  explicit ScopedWorkingDirectory(const std::string& directory);
+  ~ScopedWorkingDirectory();
+  ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+  ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+ private:
+  int m_previous;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+/// The names in `directory`, without "." and "..".
+std::set<std::string> ListNames(const std::string& directory);
+
+/// Runs `body` in a forked child and returns what it wrote to the pipe whose descriptor it is
+/// given. The child ends with _exit(), so nothing of the test framework runs twice.
+std::string RunInChild(const std::function<void(int resultFd)>& body);
+
+struct ProgramResult {
+  int exitCode = -1;  ///< -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+/// Runs `program` with `args` in `directory`, with no standard input, and gathers what it said.
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& directory);
+
+/// Drops root privileges to the "nobody" user and group; false if that failed.
+bool BecomeNobody();
+constexpr unsigned kNobodyId = 65534;
+
+}  // namespace testsupport
