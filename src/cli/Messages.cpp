@@ -2,23 +2,11 @@
 
 #include <cstdio>
 
+#include "programfile/Printable.h"
+
 namespace cli {
 
-std::string Printable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+using programfile::Printable;
 
 std::string DescribeUnsafeByte(unsigned char byte) {
   if (byte == '"') return "a double quote";

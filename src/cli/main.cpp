@@ -6,6 +6,7 @@
 
 #include "cli/Messages.h"
 #include "platform/FileSystem.h"
+#include "programfile/Printable.h"
 #include "programfile/WriteProgramFile.h"
 
 namespace {
@@ -56,12 +57,13 @@ int main(int argc, char** argv) {
         std::printf("vornexgen (vornex) %s\n", VORNEX_VERSION);
         return 0;
       } else if (arg[1] == '-') {
-        return UsageError("unrecognized option '" + cli::Printable(arg) + "'");
+        return UsageError("unrecognized option '" + programfile::Printable(arg) + "'");
       } else {
-        return UsageError("invalid option -- '" + cli::Printable(std::string(1, arg[1])) + "'");
+        return UsageError("invalid option -- '" + programfile::Printable(std::string(1, arg[1])) +
+                          "'");
       }
     } else if (directory != nullptr) {
-      return UsageError("extra operand '" + cli::Printable(arg) + "'");
+      return UsageError("extra operand '" + programfile::Printable(arg) + "'");
     } else {
       directory = arg;
     }
@@ -70,7 +72,8 @@ int main(int argc, char** argv) {
   if (directory != nullptr) {
     platform::SystemError error;
     if (!platform::SystemFileSystem().ChangeDirectory(directory, error)) {
-      Complain("cannot enter the directory '" + cli::Printable(directory) + "': " + error.reason);
+      Complain("cannot enter the directory '" + programfile::Printable(directory) +
+               "': " + error.reason);
       return kExitFailure;
     }
   }

@@ -1,0 +1,424 @@
+#include "framework/ResourceFormats.h"
+
+#include <algorithm>
+
+namespace afx {
+namespace {
+
+constexpr std::uint32_t kDsSetFont = 0x40;
+constexpr std::uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
+constexpr int kMaxVersionDepth = 4;
+
+// Reads little-endian fields from a byte range; every read checks what is left.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
+
+  std::size_t Position() const { return m_pos; }
+  std::size_t Remaining() const { return m_bytes.size() - m_pos; }
+
+  bool U8(std::uint8_t& value) {
+    if (Remaining() < 1) return false;
+    value = static_cast<std::uint8_t>(m_bytes[m_pos++]);
+    return true;
+  }
+  bool U16(std::uint16_t& value) {
+    std::uint8_t low, high;
+    if (Remaining() < 2 || !U8(low) || !U8(high)) return false;
+    value = static_cast<std::uint16_t>(low | (high << 8));
+    return true;
+  }
+  bool U32(std::uint32_t& value) {
+    std::uint16_t low, high;
+    if (Remaining() < 4 || !U16(low) || !U16(high)) return false;
+    value = static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16);
+    return true;
+  }
+  bool I16(std::int16_t& value) {
+    std::uint16_t raw;
+    if (!U16(raw)) return false;
+    value = static_cast<std::int16_t>(raw);
+    return true;
+  }
+  bool I32(std::int32_t& value) {
+    std::uint32_t raw;
+    if (!U32(raw)) return false;
+    value = static_cast<std::int32_t>(raw);
+    return true;
+  }
+  bool Bytes(std::size_t count, std::string_view& out) {
+    if (Remaining() < count) return false;
+    out = m_bytes.substr(m_pos, count);
+    m_pos += count;
+    return true;
+  }
+  bool Skip(std::size_t count) {
+    std::string_view ignored;
+    return Bytes(count, ignored);
+  }
+  /// Skips padding up to the next multiple of 4 from the start; padding cut off by the end of
+  /// the bytes is allowed only when `mayEnd`.
+  bool Align4(bool mayEnd = false) {
+    const std::size_t padding = (4 - m_pos % 4) % 4;
+    if (Remaining() < padding) {
+      if (!mayEnd) return false;
+      m_pos = m_bytes.size();
+      return true;
+    }
+    m_pos += padding;
+    return true;
+  }
+  /// A zero-terminated UTF-16 string.
+  bool Sz(std::u16string& out) {
+    out.clear();
+    for (;;) {
+      std::uint16_t unit;
+      if (!U16(unit)) return false;
+      if (unit == 0) return true;
+      out.push_back(static_cast<char16_t>(unit));
+    }
+  }
+  /// 0xFFFF and a number, 0x0000 for none, or a zero-terminated UTF-16 string.
+  bool SzOrOrd(ResourceId& out) {
+    out = ResourceId{};
+    std::uint16_t first;
+    if (Remaining() < 2) return false;
+    const std::size_t start = m_pos;
+    if (!U16(first)) return false;
+    if (first == 0xFFFF) {
+      out.isNumber = true;
+      return U16(out.number);
+    }
+    m_pos = start;
+    return Sz(out.name);
+  }
+
+ private:
+  std::string_view m_bytes;
+  std::size_t m_pos = 0;
+};
+
+bool Fail(std::string& error, const std::string& what) {
+  error = what;
+  return false;
+}
+
+bool Truncated(std::string& error, const char* what, const Reader& reader) {
+  return Fail(error,
+              std::string(what) + ": truncated at byte " + std::to_string(reader.Position()));
+}
+
+bool ParseEntry(Reader& file, std::string_view bytes, ResourceEntry& entry, std::string& error) {
+  const std::size_t start = file.Position();
+  std::uint32_t dataSize, headerSize;
+  if (!file.U32(dataSize) || !file.U32(headerSize)) return Truncated(error, "resource file", file);
+  if (headerSize < 8 + 4 + 4 + 16 || headerSize > bytes.size() - start) {
+    return Fail(error, "resource file: bad header size at byte " + std::to_string(start));
+  }
+  if (dataSize > bytes.size() - start - headerSize) {
+    return Fail(error, "resource file: data runs past the end at byte " + std::to_string(start));
+  }
+  Reader header(bytes.substr(start, headerSize));
+  std::uint32_t dataVersion, version, characteristics;
+  std::uint16_t memoryFlags;
+  if (!header.Skip(8) || !header.SzOrOrd(entry.type) || !header.SzOrOrd(entry.name) ||
+      !header.Align4() || !header.U32(dataVersion) || !header.U16(memoryFlags) ||
+      !header.U16(entry.language) || !header.U32(version) || !header.U32(characteristics)) {
+    return Fail(error, "resource file: malformed header at byte " + std::to_string(start));
+  }
+  entry.data = bytes.substr(start + headerSize, dataSize);
+  return file.Skip(headerSize - 8 + dataSize) && file.Align4(true);
+}
+
+struct VersionNode {
+  std::uint16_t type = 0;
+  std::u16string key;
+  std::string_view value;
+  std::vector<VersionNode> children;
+};
+
+bool ParseVersionNode(std::string_view bytes, int depth, VersionNode& node, std::size_t& length,
+                      std::string& error) {
+  if (depth > kMaxVersionDepth) return Fail(error, "version block: nested too deeply");
+  Reader reader(bytes);
+  std::uint16_t nodeLength, valueLength;
+  if (!reader.U16(nodeLength)) return Truncated(error, "version block", reader);
+  if (nodeLength < 6 || nodeLength > bytes.size()) {
+    return Fail(error, "version block: bad node length " + std::to_string(nodeLength));
+  }
+  reader = Reader(bytes.substr(0, nodeLength));
+  if (!reader.Skip(2) || !reader.U16(valueLength) || !reader.U16(node.type) ||
+      !reader.Sz(node.key) || !reader.Align4(true)) {
+    return Truncated(error, "version block", reader);
+  }
+  if (node.type > 1) return Fail(error, "version block: unknown value type");
+  // Text values count UTF-16 units; some compilers count bytes instead, so take what fits.
+  std::size_t valueBytes = node.type == 1 ? valueLength * std::size_t{2} : valueLength;
+  if (node.type == 1 && valueBytes > reader.Remaining()) valueBytes = valueLength;
+  if (!reader.Bytes(valueBytes, node.value) || !reader.Align4(true)) {
+    return Fail(error, "version block: value runs past its node");
+  }
+  std::size_t offset = reader.Position();
+  while (offset < nodeLength) {
+    VersionNode child;
+    std::size_t childLength = 0;
+    if (!ParseVersionNode(bytes.substr(offset, nodeLength - offset), depth + 1, child, childLength,
+                          error)) {
+      return false;
+    }
+    node.children.push_back(std::move(child));
+    offset = (offset + childLength + 3) / 4 * 4;
+  }
+  length = nodeLength;
+  return true;
+}
+
+std::u16string TextValue(std::string_view value) {
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<std::uint8_t>(value[i]) |
+                                            (static_cast<std::uint8_t>(value[i + 1]) << 8));
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  return text;
+}
+
+}  // namespace
+
+bool ParseResourceFile(std::string_view bytes, std::vector<ResourceEntry>& entries,
+                       std::string& error) {
+  entries.clear();
+  Reader file(bytes);
+  while (file.Remaining() > 0) {
+    ResourceEntry entry;
+    if (!ParseEntry(file, bytes, entry, error)) {
+      if (error.empty()) Truncated(error, "resource file", file);
+      return false;
+    }
+    if (!entry.type.Is(0)) entries.push_back(entry);  // the empty entry that opens a .res file
+  }
+  return true;
+}
+
+bool ParseDialogTemplate(std::string_view bytes, DialogTemplate& dialog, std::string& error) {
+  dialog = DialogTemplate{};
+  Reader reader(bytes);
+  std::uint16_t version, signature, itemCount;
+  if (!reader.U16(version) || !reader.U16(signature)) {
+    return Truncated(error, "dialog template", reader);
+  }
+  if (version != 1 || signature != 0xFFFF) {
+    return Fail(error, "dialog template: not an extended dialog template");
+  }
+  if (!reader.U32(dialog.helpId) || !reader.U32(dialog.exStyle) || !reader.U32(dialog.style) ||
+      !reader.U16(itemCount) || !reader.I16(dialog.x) || !reader.I16(dialog.y) ||
+      !reader.I16(dialog.cx) || !reader.I16(dialog.cy) || !reader.SzOrOrd(dialog.menu) ||
+      !reader.SzOrOrd(dialog.windowClass) || !reader.Sz(dialog.title)) {
+    return Truncated(error, "dialog template", reader);
+  }
+  if ((dialog.style & kDsSetFont) != 0 &&
+      (!reader.U16(dialog.pointSize) || !reader.U16(dialog.weight) || !reader.U8(dialog.italic) ||
+       !reader.U8(dialog.charset) || !reader.Sz(dialog.typeface))) {
+    return Truncated(error, "dialog template font", reader);
+  }
+  for (std::uint16_t i = 0; i < itemCount; ++i) {
+    DialogItem item;
+    std::uint16_t extraCount;
+    std::string_view extra;
+    if (!reader.Align4() || !reader.U32(item.helpId) || !reader.U32(item.exStyle) ||
+        !reader.U32(item.style) || !reader.I16(item.x) || !reader.I16(item.y) ||
+        !reader.I16(item.cx) || !reader.I16(item.cy) || !reader.I32(item.id) ||
+        !reader.SzOrOrd(item.windowClass) || !reader.SzOrOrd(item.title) ||
+        !reader.U16(extraCount) || !reader.Bytes(extraCount, extra)) {
+      return Truncated(error, ("dialog item " + std::to_string(i)).c_str(), reader);
+    }
+    item.creationData.assign(extra);
+    dialog.items.push_back(std::move(item));
+  }
+  return true;
+}
+
+bool ParseIconGroup(std::string_view bytes, std::vector<IconGroupEntry>& entries,
+                    std::string& error) {
+  entries.clear();
+  Reader reader(bytes);
+  std::uint16_t reserved, type, count;
+  if (!reader.U16(reserved) || !reader.U16(type) || !reader.U16(count)) {
+    return Truncated(error, "icon group", reader);
+  }
+  if (reserved != 0 || type != 1) return Fail(error, "icon group: not an icon directory");
+  if (count == 0) return Fail(error, "icon group: no images");
+  for (std::uint16_t i = 0; i < count; ++i) {
+    IconGroupEntry entry;
+    std::uint8_t ignored;
+    if (!reader.U8(entry.width) || !reader.U8(entry.height) || !reader.U8(entry.colorCount) ||
+        !reader.U8(ignored) || !reader.U16(entry.planes) || !reader.U16(entry.bitCount) ||
+        !reader.U32(entry.bytesInRes) || !reader.U16(entry.id)) {
+      return Truncated(error, "icon group", reader);
+    }
+    entries.push_back(entry);
+  }
+  return true;
+}
+
+bool DecodeIcon(std::string_view bytes, IconImage& image, std::string& error) {
+  image = IconImage{};
+  if (bytes.substr(0, 4) == "\x89PNG") return Fail(error, "icon: PNG images are not supported");
+  Reader reader(bytes);
+  std::uint32_t headerSize, compression, sizeImage, colorsUsed, colorsImportant;
+  std::int32_t width, doubleHeight, xPpm, yPpm;
+  std::uint16_t planes, bitCount;
+  if (!reader.U32(headerSize) || !reader.I32(width) || !reader.I32(doubleHeight) ||
+      !reader.U16(planes) || !reader.U16(bitCount) || !reader.U32(compression) ||
+      !reader.U32(sizeImage) || !reader.I32(xPpm) || !reader.I32(yPpm) || !reader.U32(colorsUsed) ||
+      !reader.U32(colorsImportant)) {
+    return Truncated(error, "icon", reader);
+  }
+  if (headerSize < 40 || headerSize > bytes.size()) return Fail(error, "icon: bad header size");
+  if (width < 1 || width > 256 || doubleHeight < 2 || doubleHeight > 512 || doubleHeight % 2 != 0) {
+    return Fail(error, "icon: bad dimensions");
+  }
+  if (compression != 0) return Fail(error, "icon: compressed images are not supported");
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32) {
+    return Fail(error, "icon: unsupported bits per pixel " + std::to_string(bitCount));
+  }
+  const int height = doubleHeight / 2;
+  const std::size_t maxColors = bitCount <= 8 ? std::size_t{1} << bitCount : 0;
+  const std::size_t colors = colorsUsed != 0 ? colorsUsed : maxColors;
+  if (colors > maxColors) return Fail(error, "icon: palette larger than its pixels can address");
+
+  reader = Reader(bytes);
+  std::string_view palette, xorBits, andBits;
+  const std::size_t xorStride = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
+  const std::size_t andStride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  if (!reader.Skip(headerSize) || !reader.Bytes(colors * 4, palette) ||
+      !reader.Bytes(xorStride * height, xorBits) || !reader.Bytes(andStride * height, andBits)) {
+    return Truncated(error, "icon pixels", reader);
+  }
+
+  auto byteAt = [](std::string_view v, std::size_t i) { return static_cast<std::uint8_t>(v[i]); };
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(static_cast<std::size_t>(width) * height);
+  bool anyAlpha = false;
+  for (int y = 0; y < height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(height - 1 - y);  // bottom-up
+    for (int x = 0; x < width; ++x) {
+      const auto ux = static_cast<std::size_t>(x);
+      std::uint32_t argb;
+      if (bitCount <= 8) {
+        const std::size_t bit = ux * bitCount;
+        const std::uint8_t packed = byteAt(xorBits, row * xorStride + bit / 8);
+        const unsigned index = (packed >> (8 - bitCount - bit % 8)) & ((1u << bitCount) - 1);
+        if (index >= colors) return Fail(error, "icon: colour index beyond the palette");
+        argb = 0xFF000000u | (byteAt(palette, index * 4 + 2) << 16) |
+               (byteAt(palette, index * 4 + 1) << 8) | byteAt(palette, index * 4);
+      } else {
+        const std::size_t at = row * xorStride + ux * (bitCount / 8);
+        const std::uint32_t alpha = bitCount == 32 ? byteAt(xorBits, at + 3) : 0xFF;
+        anyAlpha = anyAlpha || (bitCount == 32 && alpha != 0);
+        argb = (alpha << 24) | (byteAt(xorBits, at + 2) << 16) | (byteAt(xorBits, at + 1) << 8) |
+               byteAt(xorBits, at);
+      }
+      const bool masked = (byteAt(andBits, row * andStride + ux / 8) >> (7 - ux % 8)) & 1;
+      image.pixels[static_cast<std::size_t>(y) * width + ux] = argb;
+      if (masked && !(bitCount == 32 && anyAlpha)) {
+        image.pixels[static_cast<std::size_t>(y) * width + ux] = 0;
+      }
+    }
+  }
+  if (bitCount == 32 && !anyAlpha) {  // an old-style 32-bit icon: opaque but for its mask
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+      if (image.pixels[i] != 0) image.pixels[i] |= 0xFF000000u;
+    }
+  }
+  return true;
+}
+
+bool ParseStringBlock(std::string_view bytes, std::array<std::u16string, 16>& strings,
+                      std::string& error) {
+  Reader reader(bytes);
+  for (auto& text : strings) {
+    std::uint16_t length;
+    std::string_view units;
+    if (!reader.U16(length) || !reader.Bytes(length * std::size_t{2}, units)) {
+      return Truncated(error, "string table", reader);
+    }
+    text.clear();
+    for (std::size_t i = 0; i < units.size(); i += 2) {
+      text.push_back(static_cast<char16_t>(static_cast<std::uint8_t>(units[i]) |
+                                           (static_cast<std::uint8_t>(units[i + 1]) << 8)));
+    }
+  }
+  return true;
+}
+
+bool ParseVersionInfo(std::string_view bytes, VersionInfo& version, std::string& error) {
+  version = VersionInfo{};
+  VersionNode root;
+  std::size_t length = 0;
+  if (!ParseVersionNode(bytes, 0, root, length, error)) return false;
+  if (root.key != u"VS_VERSION_INFO") return Fail(error, "version block: not VS_VERSION_INFO");
+  Reader fixed(root.value);
+  std::uint32_t signature, structVersion;
+  if (root.value.size() < 52 || !fixed.U32(signature) || signature != kFixedFileInfoSignature ||
+      !fixed.U32(structVersion) || !fixed.U32(version.fileVersionMS) ||
+      !fixed.U32(version.fileVersionLS) || !fixed.U32(version.productVersionMS) ||
+      !fixed.U32(version.productVersionLS) || !fixed.U32(version.fileFlagsMask) ||
+      !fixed.U32(version.fileFlags) || !fixed.U32(version.fileOS) || !fixed.U32(version.fileType) ||
+      !fixed.U32(version.fileSubtype)) {
+    return Fail(error, "version block: bad fixed file information");
+  }
+  for (const VersionNode& info : root.children) {
+    if (info.key == u"StringFileInfo") {
+      for (const VersionNode& table : info.children) {
+        VersionInfo::StringTable strings{table.key, {}};
+        for (const VersionNode& value : table.children) {
+          strings.values.emplace_back(value.key, TextValue(value.value));
+        }
+        version.stringTables.push_back(std::move(strings));
+      }
+    } else if (info.key == u"VarFileInfo") {
+      for (const VersionNode& var : info.children) {
+        if (var.key != u"Translation") continue;
+        Reader values(var.value);
+        std::uint32_t translation;
+        while (values.U32(translation)) version.translations.push_back(translation);
+      }
+    }
+  }
+  return true;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace afx

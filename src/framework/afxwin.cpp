@@ -1,0 +1,335 @@
+// The framework's logic that is the same on every window system: message and command routing,
+// the modal dialog's life, the application's start-up and its help command.
+
+#include "framework/afxwin.h"
+
+#include <cstdio>
+
+#include "framework/Backend.h"
+#include "framework/afxres.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+std::string FileNameWithoutExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The executable's path with its extension, if its file name has one, replaced by ".HLP".
+std::string HelpFilePath(const std::string& exePath) {
+  const std::size_t slash = exePath.find_last_of("/\\");
+  const std::size_t dot = exePath.rfind('.');
+  const bool hasExtension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? exePath.substr(0, dot) : exePath) + ".HLP";
+}
+
+// %1 to %9 replaced by the arguments, as FormatMessage does.
+std::string FormatStrings(const std::string& format, const LPCTSTR* args, int count) {
+  std::string out;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (format[i] == '%' && next >= '1' && next <= '9' && next - '1' < count) {
+      out += args[next - '1'];
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- CCmdTarget ---------------------------------------------------------------------------------
+
+const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
+  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};
+  static const AFX_MSGMAP messageMap = {nullptr, &entries[0]};
+  return &messageMap;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const {
+  for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
+       map = map->pfnGetBaseMap != nullptr ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->pfn != nullptr; ++entry) {
+      if (entry->nMessage != nMessage) continue;
+      if (nMessage != WM_COMMAND) return entry;
+      if (entry->nCode == nCode && entry->nID <= nID && nID <= entry->nLastID) return entry;
+    }
+  }
+  return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode) {
+  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_COMMAND, static_cast<UINT>(nCode), nID);
+  if (entry == nullptr) return FALSE;
+  entry->pfn(this, 0, 0);
+  return TRUE;
+}
+
+// ---- CWnd ---------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+END_MESSAGE_MAP()
+
+BOOL CWnd::IsIconic() const { return afxbackend::IsIconic(m_hWnd) ? TRUE : FALSE; }
+
+void CWnd::GetClientRect(LPRECT lpRect) const { *lpRect = afxbackend::ClientRect(m_hWnd); }
+
+HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
+  return afxbackend::SetIcon(m_hWnd, hIcon, bBigIcon != FALSE);
+}
+
+HICON CWnd::GetIcon(BOOL bBigIcon) const { return afxbackend::GetIcon(m_hWnd, bBigIcon != FALSE); }
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return WindowProc(message, wParam, lParam);
+}
+
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
+  CDataExchange dx(this, bSaveAndValidate);
+  DoDataExchange(&dx);
+  return TRUE;
+}
+
+void CWnd::DoDataExchange(CDataExchange*) {}
+
+void CWnd::OnHelp() {
+  std::vector<CWnd*> chain = afxbackend::FocusChain();
+  if (chain.empty()) chain.push_back(this);
+  for (CWnd* window : chain) {
+    if (window->SendMessage(WM_COMMANDHELP, 0, 0) != 0) return;
+  }
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const Message outer = m_currentMsg;
+  m_currentMsg = {message, wParam, lParam};
+  LRESULT result = 0;
+  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+  m_currentMsg = outer;
+  return result;
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_COMMAND) {
+    if (!OnCommand(wParam, lParam)) return FALSE;
+    *pResult = 1;
+    return TRUE;
+  }
+  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, 0, 0);
+  if (entry == nullptr) return FALSE;
+  *pResult = entry->pfn(this, wParam, lParam);
+  return TRUE;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return afxbackend::DefWindowProc(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), HIWORD(wParam)); }
+
+LRESULT CWnd::Default() {
+  return DefWindowProc(m_currentMsg.message, m_currentMsg.wParam, m_currentMsg.lParam);
+}
+
+void CWnd::OnPaint() { Default(); }
+
+HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
+
+// ---- CDialog ------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, &CDialog::OnOK)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+ON_MESSAGE(WM_COMMANDHELP, &CDialog::OnCommandHelp)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDHelp(nIDTemplate), m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() {
+  if (m_hWnd != nullptr) afxbackend::DestroyWindow(m_hWnd);
+}
+
+INT_PTR CDialog::DoModal() {
+  std::string error;
+  m_hWnd = afxbackend::CreateDialogWindow(this, m_nIDTemplate, m_pParentWnd, error);
+  if (m_hWnd == nullptr) {
+    std::fprintf(stderr, "cannot create dialog %u: %s\n", m_nIDTemplate, error.c_str());
+    return -1;
+  }
+  if (WindowProc(WM_INITDIALOG, 0, 0) != 0) afxbackend::FocusFirstTabStop(m_hWnd);
+  afxbackend::CenterInWorkArea(m_hWnd);
+  const INT_PTR result = afxbackend::RunModal(m_hWnd);
+
+  afxbackend::DestroyWindow(m_hWnd);
+  m_hWnd = nullptr;
+  if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
+    app->m_pMainWnd = nullptr;
+  }
+  return result;
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::EndDialog(int nResult) { afxbackend::EndModal(m_hWnd, nResult); }
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode) {
+  if (CWnd::OnCmdMsg(nID, nCode)) return TRUE;
+  // Commands no window handles go to the application last, as in a frame window.
+  if (nCode != CN_COMMAND || nID >= 0xF000) return FALSE;
+  CWinApp* app = AfxGetApp();
+  return app != nullptr && app->OnCmdMsg(nID, nCode);
+}
+
+BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_INITDIALOG) {
+    *pResult = OnInitDialog();
+    return TRUE;
+  }
+  return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM lParam) {
+  if (lParam == 0 && m_nIDHelp != 0) lParam = static_cast<LPARAM>(HID_BASE_RESOURCE + m_nIDHelp);
+  if (lParam == 0) return FALSE;
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(static_cast<DWORD_PTR>(lParam));
+  return TRUE;
+}
+
+// ---- CDC ----------------------------------------------------------------------------------------
+
+BOOL CDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) { m_hDC = afxbackend::BeginPaint(pWnd->m_hWnd); }
+
+CPaintDC::~CPaintDC() { afxbackend::EndPaint(m_pWnd->m_hWnd, m_hDC); }
+
+// ---- CWinApp ------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCTSTR lpszAppName) {
+  if (lpszAppName != nullptr) m_appName = lpszAppName;
+  g_app = this;
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+// Every window of this framework is a modal dialog with a loop of its own, so there is no main
+// message loop to run.
+int CWinApp::Run() { return ExitInstance(); }
+
+int CWinApp::ExitInstance() { return 0; }
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const { return afxbackend::LoadIcon(nIDResource); }
+
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+  CWnd* mainWnd = AfxGetMainWnd();
+  if (!::WinHelp(mainWnd != nullptr ? mainWnd->m_hWnd : nullptr, m_pszHelpFilePath, nCmd, dwData)) {
+    AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
+  }
+}
+
+void CWinApp::OnHelp() {
+  if (CWnd* mainWnd = AfxGetMainWnd()) mainWnd->OnHelp();
+}
+
+BOOL CWinApp::Enable3dControlsStatic() { return TRUE; }
+
+// ---- Global functions ---------------------------------------------------------------------------
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() { return g_app != nullptr ? g_app->m_pMainWnd : nullptr; }
+
+void AfxEnableControlContainer() {}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
+  // An OK box without an icon of its own gets the exclamation mark, as the framework's do.
+  if ((nType & 0xF0) == 0 && (nType & 0x0F) == MB_OK) nType |= MB_ICONWARNING;
+  CWinApp* app = AfxGetApp();
+  CWnd* mainWnd = AfxGetMainWnd();
+  return afxbackend::MessageBox(mainWnd != nullptr ? mainWnd->m_hWnd : nullptr, lpszText,
+                                app != nullptr && app->m_pszAppName ? app->m_pszAppName : "",
+                                nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+  std::string text;
+  AfxLoadString(nIDPrompt, text);
+  return AfxMessageBox(text.c_str(), nType, nIDHelp == static_cast<UINT>(-1) ? nIDPrompt : nIDHelp);
+}
+
+BOOL AfxLoadString(UINT nID, std::string& rString) {
+  return afxbackend::LoadString(nID, rString) ? TRUE : FALSE;
+}
+
+void AfxFormatString1(std::string& rString, UINT nIDS, LPCTSTR lpsz1) {
+  std::string format;
+  AfxLoadString(nIDS, format);
+  rString = FormatStrings(format, &lpsz1, 1);
+}
+
+void AfxFormatString2(std::string& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2) {
+  std::string format;
+  AfxLoadString(nIDS, format);
+  const LPCTSTR args[] = {lpsz1, lpsz2};
+  rString = FormatStrings(format, args, 2);
+}
+
+bool AfxWinInit(int& argc, char** argv) {
+  if (!afxbackend::Initialize(argc, argv)) return false;
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr) return true;
+  const std::string exePath = afxbackend::ExecutablePath(argc > 0 ? argv[0] : "");
+  app->m_exeName = FileNameWithoutExtension(exePath);
+  if (app->m_appName.empty()) app->m_appName = app->m_exeName;
+  app->m_helpFilePath = HelpFilePath(exePath);
+  app->m_pszExeName = app->m_exeName.c_str();
+  app->m_pszAppName = app->m_appName.c_str();
+  app->m_pszHelpFilePath = app->m_helpFilePath.c_str();
+  return true;
+}
+
+int AfxWinMain(int argc, char** argv) {
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr || !AfxWinInit(argc, argv)) return -1;
+  if (!app->InitInstance()) return app->ExitInstance();
+  return app->Run();
+}
+
+int GetSystemMetrics(int nIndex) { return afxbackend::SystemMetric(nIndex); }
+
+BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
+  return afxbackend::DrawIcon(hDC, x, y, hIcon) ? TRUE : FALSE;
+}
+
+BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, DWORD_PTR dwData) {
+  return afxbackend::StartHelp(hWndMain, lpszHelp != nullptr ? lpszHelp : "", uCommand, dwData)
+             ? TRUE
+             : FALSE;
+}

@@ -1,0 +1,268 @@
+#pragma once
+
+// Our application framework: the part of MFC this program is written against, with the same
+// names and shapes. Application code includes this header only; the window system underneath
+// (Qt on Linux) stays behind it.
+
+#include <string>
+
+#include "framework/wintypes.h"
+
+class CCmdTarget;
+class CWnd;
+class CWinApp;
+
+// ---- Message maps -------------------------------------------------------------------------------
+// clang-format off
+
+/// Calls one handler with its own signature; the maps' macros write these as lambdas, so no
+/// member pointer is ever cast.
+typedef LRESULT (*AFX_PMSG)(CCmdTarget* pTarget, WPARAM wParam, LPARAM lParam);
+
+struct AFX_MSGMAP_ENTRY {
+  UINT nMessage;
+  UINT nCode;
+  UINT nID;
+  UINT nLastID;
+  AFX_PMSG pfn;  ///< nullptr ends a map
+};
+
+struct AFX_MSGMAP {
+  const AFX_MSGMAP* (*pfnGetBaseMap)();
+  const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+#define afx_msg
+
+#define DECLARE_MESSAGE_MAP()                             \
+ protected:                                               \
+  static const AFX_MSGMAP* PASCAL GetThisMessageMap();    \
+  const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                          \
+    typedef theClass ThisClass;                                                     \
+    typedef baseClass TheBaseClass;                                                 \
+    static const AFX_MSGMAP_ENTRY _messageEntries[] = {
+
+#define END_MESSAGE_MAP()                                                                 \
+      {0, 0, 0, 0, nullptr}};                                                             \
+    static_cast<void>(sizeof(ThisClass));                                                 \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap,               \
+                                          &_messageEntries[0]};                           \
+    return &messageMap;                                                                   \
+  }
+
+#define CN_COMMAND 0
+
+#define ON_COMMAND(id, memberFxn)                                                  \
+  {WM_COMMAND, CN_COMMAND, static_cast<WORD>(id), static_cast<WORD>(id),           \
+   [](CCmdTarget* pTarget, WPARAM, LPARAM) -> LRESULT {                            \
+     (static_cast<ThisClass*>(pTarget)->*(memberFxn))();                           \
+     return 0;                                                                     \
+   }},
+
+#define ON_MESSAGE(message, memberFxn)                                             \
+  {message, 0, 0, 0, [](CCmdTarget* pTarget, WPARAM wParam, LPARAM lParam) -> LRESULT { \
+     return (static_cast<ThisClass*>(pTarget)->*(memberFxn))(wParam, lParam);      \
+   }},
+
+#define ON_WM_PAINT()                                                              \
+  {WM_PAINT, 0, 0, 0, [](CCmdTarget* pTarget, WPARAM, LPARAM) -> LRESULT {         \
+     static_cast<ThisClass*>(pTarget)->OnPaint();                                  \
+     return 0;                                                                     \
+   }},
+
+#define ON_WM_QUERYDRAGICON()                                                      \
+  {WM_QUERYDRAGICON, 0, 0, 0, [](CCmdTarget* pTarget, WPARAM, LPARAM) -> LRESULT { \
+     return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(pTarget)->OnQueryDragIcon()); \
+   }},
+
+// clang-format on
+
+// ---- Classes ------------------------------------------------------------------------------------
+
+/// Anything that takes commands through a command map.
+class CCmdTarget {
+ public:
+  CCmdTarget() = default;
+  virtual ~CCmdTarget() = default;
+  CCmdTarget(const CCmdTarget&) = delete;
+  CCmdTarget& operator=(const CCmdTarget&) = delete;
+
+  /// Calls the first handler for the command in this object's map or its bases' maps.
+  virtual BOOL OnCmdMsg(UINT nID, int nCode);
+
+ protected:
+  static const AFX_MSGMAP* PASCAL GetThisMessageMap();
+  virtual const AFX_MSGMAP* GetMessageMap() const;
+  /// The first entry of the map chain that handles `nMessage` (and, for commands, `nCode`, `nID`).
+  const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const;
+};
+
+class CDataExchange {
+ public:
+  CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
+      : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+  BOOL m_bSaveAndValidate;
+  CWnd* m_pDlgWnd;
+};
+
+struct CRect : RECT {
+  CRect() : RECT{0, 0, 0, 0} {}
+  int Width() const { return static_cast<int>(right - left); }
+  int Height() const { return static_cast<int>(bottom - top); }
+  operator LPRECT() { return this; }
+};
+
+class CWnd : public CCmdTarget {
+ public:
+  CWnd() = default;
+  ~CWnd() override = default;
+
+  HWND m_hWnd = nullptr;
+  HWND GetSafeHwnd() const { return m_hWnd; }
+
+  BOOL IsIconic() const;
+  void GetClientRect(LPRECT lpRect) const;
+  HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+  HICON GetIcon(BOOL bBigIcon) const;
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+  /// Asks the window with the focus, then each of its parents, for help (WM_COMMANDHELP).
+  void OnHelp();
+
+  /// One message, through the message map or else the window system's default handling.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+ protected:
+  virtual void DoDataExchange(CDataExchange* pDX);
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  /// The default handling of the message being handled now.
+  LRESULT Default();
+
+  afx_msg void OnPaint();
+  afx_msg HCURSOR OnQueryDragIcon();
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  struct Message {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  Message m_currentMsg{0, 0, 0};
+};
+
+class CDialog : public CWnd {
+ public:
+  explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+  ~CDialog() override;
+
+  /// Creates the dialog from its template, runs it until EndDialog and destroys it. Returns the
+  /// value given to EndDialog, or -1 when the dialog could not be created.
+  virtual INT_PTR DoModal();
+  virtual BOOL OnInitDialog();
+  /// Ends the modal dialog with `nResult`; the window is hidden at once.
+  void EndDialog(int nResult);
+
+  BOOL OnCmdMsg(UINT nID, int nCode) override;
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+ protected:
+  virtual void OnOK();
+  virtual void OnCancel();
+  afx_msg LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
+
+  UINT m_nIDHelp;
+  UINT m_nIDTemplate;
+  CWnd* m_pParentWnd;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+class CDC {
+ public:
+  HDC m_hDC = nullptr;
+  HDC GetSafeHdc() const { return m_hDC; }
+  BOOL DrawIcon(int x, int y, HICON hIcon);
+};
+
+/// A device context for painting a window inside its WM_PAINT handler.
+class CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* pWnd);
+  ~CPaintDC();
+  CPaintDC(const CPaintDC&) = delete;
+  CPaintDC& operator=(const CPaintDC&) = delete;
+
+ private:
+  CWnd* m_pWnd;
+};
+
+/// The application: one global object, started by the framework's entry point.
+class CWinApp : public CCmdTarget {
+ public:
+  explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+  ~CWinApp() override;
+
+  virtual BOOL InitInstance();
+  virtual int Run();
+  virtual int ExitInstance();
+
+  /// The icon resource `nIDResource` at the system's standard icon size; shared, never freed.
+  HICON LoadIcon(UINT nIDResource) const;
+  /// Starts the help engine on this application's help file; tells the user if it cannot start.
+  virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+
+  CWnd* m_pMainWnd = nullptr;
+  LPCTSTR m_pszAppName = nullptr;  ///< the executable's name without extension, by default
+  LPCTSTR m_pszExeName = nullptr;
+  LPCTSTR m_pszHelpFilePath = nullptr;  ///< the executable's path with the extension .HLP
+
+  afx_msg void OnHelp();
+
+ protected:
+  /// The three-dimensional control look; controls have it already on the systems we run on.
+  BOOL Enable3dControlsStatic();
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  friend bool AfxWinInit(int& argc, char** argv);
+  std::string m_appName;
+  std::string m_exeName;
+  std::string m_helpFilePath;
+};
+
+// ---- Global functions ---------------------------------------------------------------------------
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+/// Lets dialogs host controls of other components; this program's dialogs host none.
+void AfxEnableControlContainer();
+
+/// Shows a message box captioned with the application's name; returns the button pressed.
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));
+
+/// The string resource `nID` in the system's ANSI encoding; false when there is none.
+BOOL AfxLoadString(UINT nID, std::string& rString);
+/// The string resource `nIDS` with %1 (and %2) replaced.
+void AfxFormatString1(std::string& rString, UINT nIDS, LPCTSTR lpsz1);
+void AfxFormatString2(std::string& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2);
+
+/// Starts the framework: the window system, the application's names. False if it cannot start.
+bool AfxWinInit(int& argc, char** argv);
+/// The framework's entry point: AfxWinInit, then InitInstance, then Run or ExitInstance.
+int AfxWinMain(int argc, char** argv);
+
+// The window system's own calls that the program uses.
+int GetSystemMetrics(int nIndex);
+BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon);
+BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, DWORD_PTR dwData);

@@ -1,0 +1,508 @@
+// The framework's window system on Linux: dialogs from their templates as Qt widgets.
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
+#include <map>
+#include <memory>
+
+#include "framework/Backend.h"
+#include "framework/ModuleResources.h"
+#include "framework/ResourceFormats.h"
+#include "framework/qt/QtWindows.h"
+
+class DialogWindow;
+
+struct HWND__ {
+  DialogWindow* widget = nullptr;
+  CDialog* owner = nullptr;
+  DWORD style = 0;
+  QSize baseUnits;
+  HICON bigIcon = nullptr;
+  HICON smallIcon = nullptr;
+};
+
+struct HICON__ {
+  QPixmap pixmap;
+};
+
+struct HDC__ {
+  explicit HDC__(QWidget* widget) : painter(widget) {}
+  QPainter painter;
+};
+
+namespace {
+
+constexpr std::uint16_t kButtonClass = 0x0080;
+constexpr std::uint16_t kStaticClass = 0x0082;
+constexpr int kStandardIconSize = 32;
+constexpr int kSmallIconSize = 16;
+
+int MulDiv(int number, int numerator, int denominator) {
+  const long long product = static_cast<long long>(number) * numerator;
+  const long long half = denominator / 2;
+  return static_cast<int>((product >= 0 ? product + half : product - half) / denominator);
+}
+
+QString FromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// Static controls and buttons take '&' as the mark of a mnemonic and "&&" as an ampersand.
+QString WithoutMnemonicMarks(const QString& text) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+// A static text control: aligned, wrapped at word boundaries like the Windows dialog manager's,
+// showing only the lines that fit wholly inside its rectangle.
+class StaticText final : public QWidget {
+ public:
+  StaticText(QString text, Qt::Alignment alignment, QWidget* parent)
+      : QWidget(parent), m_text(std::move(text)), m_alignment(alignment) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+  const QString& Text() const { return m_text; }
+  Qt::Alignment Alignment() const { return m_alignment; }
+
+  /// The lines as they are shown; those below the rectangle are left out.
+  QStringList VisibleLines() const {
+    QStringList lines;
+    Layout([&](const QString& paragraph, const QTextLine& line) {
+      lines << paragraph.mid(line.textStart(), line.textLength());
+    });
+    return lines;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    Layout([&](const QString&, const QTextLine& line) { line.draw(&painter, QPointF(0, 0)); });
+  }
+
+ private:
+  template <typename Visit>
+  void Layout(Visit visit) const {
+    qreal y = 0;
+    for (const QString& paragraph : m_text.split(u'\n')) {
+      QTextLayout layout(paragraph, font());
+      QTextOption option(m_alignment);
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      std::vector<QTextLine> fitting;
+      bool full = false;
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width());
+        if (y + line.height() > height()) {
+          full = true;
+          break;
+        }
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        fitting.push_back(line);
+      }
+      layout.endLayout();
+      for (const QTextLine& line : fitting) visit(paragraph, line);
+      if (full) return;
+    }
+  }
+
+  QString m_text;
+  Qt::Alignment m_alignment;
+};
+
+}  // namespace
+
+class DialogWindow final : public QDialog {
+ public:
+  DialogWindow(HWND hWnd, Qt::WindowFlags flags) : QDialog(nullptr, flags), m_hWnd(hWnd) {}
+
+  void DefaultPaint() {
+    if (m_paintEvent != nullptr) QDialog::paintEvent(m_paintEvent);
+  }
+  QWidget* PaintTarget() { return m_paintEvent != nullptr ? this : nullptr; }
+  CWnd* Owner() const { return m_hWnd->owner; }
+
+  void reject() override {
+    // Esc, the close box and the window manager's close all arrive here, as IDCANCEL does.
+    Send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  }
+
+  void SendCommand(int id) { Send(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED)); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    m_paintEvent = event;
+    Send(WM_PAINT, 0);
+    m_paintEvent = nullptr;
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+      // F1 asks the main window for help through the Help command, as the framework routes it.
+      CWnd* target = AfxGetMainWnd() != nullptr ? AfxGetMainWnd() : m_hWnd->owner;
+      target->SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, 0));
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
+
+ private:
+  void Send(UINT message, WPARAM wParam) {
+    if (m_hWnd->owner != nullptr) m_hWnd->owner->WindowProc(message, wParam, 0);
+  }
+
+  HWND m_hWnd;
+  QPaintEvent* m_paintEvent = nullptr;
+};
+
+namespace {
+
+// "宋体" and its kin become the installed face itself, or a Song/Ming-style CJK face.
+QFont DialogFont(const afx::DialogTemplate& dialogTemplate) {
+  const QString face = FromUtf16(dialogTemplate.typeface);
+  QStringList families;
+  if (!face.isEmpty() && QFontDatabase::hasFamily(face)) families << face;
+  for (const QString& song : {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+                              QStringLiteral("AR PL SungtiL GB")}) {
+    if (QFontDatabase::hasFamily(song)) families << song;
+  }
+  for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+    if (!families.contains(family)) families << family;
+  }
+  QFont font;
+  if (!families.isEmpty()) font.setFamilies(families);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int dpi = screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : 96;
+  font.setPixelSize(MulDiv(dialogTemplate.pointSize != 0 ? dialogTemplate.pointSize : 9, dpi, 72));
+  if (dialogTemplate.weight != 0) {
+    font.setWeight(static_cast<QFont::Weight>(qBound(100, int{dialogTemplate.weight}, 900)));
+  }
+  font.setItalic(dialogTemplate.italic != 0);
+  return font;
+}
+
+// As the Windows dialog manager measures them: half the average width of the 52 letters, rounded,
+// and the font's height.
+QSize BaseUnitsOf(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int letters = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return QSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+QRect ToPixels(QSize base, int x, int y, int cx, int cy) {
+  return QRect(MulDiv(x, base.width(), 4), MulDiv(y, base.height(), 8), MulDiv(cx, base.width(), 4),
+               MulDiv(cy, base.height(), 8));
+}
+
+bool CreateControl(HWND hWnd, const afx::DialogItem& item, std::string& error) {
+  QWidget* control = nullptr;
+  const QString title = FromUtf16(item.title.name);
+  if (item.windowClass.Is(kButtonClass) && (item.style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON) {
+    auto* button = new QPushButton(title, hWnd->widget);
+    button->setDefault((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    button->setAutoDefault(false);
+    button->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    const int id = item.id;
+    DialogWindow* dialog = hWnd->widget;
+    QObject::connect(button, &QPushButton::clicked, dialog,
+                     [dialog, id] { dialog->SendCommand(id); });
+    control = button;
+  } else if (item.windowClass.Is(kStaticClass) && (item.style & SS_TYPEMASK) <= SS_RIGHT) {
+    const DWORD type = item.style & SS_TYPEMASK;
+    const Qt::Alignment horizontal = type == SS_RIGHT    ? Qt::AlignRight
+                                     : type == SS_CENTER ? Qt::AlignHCenter
+                                                         : Qt::AlignLeft;
+    const QString text = (item.style & SS_NOPREFIX) != 0 ? title : WithoutMnemonicMarks(title);
+    control = new StaticText(text, horizontal | Qt::AlignTop, hWnd->widget);
+  } else {
+    error = "dialog item " + std::to_string(item.id) + ": control class not supported";
+    return false;
+  }
+  control->setObjectName(QString::number(item.id));
+  control->setGeometry(ToPixels(hWnd->baseUnits, item.x, item.y, item.cx, item.cy));
+  control->setVisible((item.style & WS_VISIBLE) != 0);
+  control->setEnabled((item.style & WS_DISABLED) == 0);
+  return true;
+}
+
+std::map<UINT, std::unique_ptr<HICON__>>& IconCache() {
+  static std::map<UINT, std::unique_ptr<HICON__>> icons;
+  return icons;
+}
+
+}  // namespace
+
+namespace afxqt {
+
+QWidget* Widget(HWND hWnd) { return hWnd != nullptr ? hWnd->widget : nullptr; }
+QSize BaseUnits(HWND hWnd) { return hWnd != nullptr ? hWnd->baseUnits : QSize(); }
+QPixmap Pixmap(HICON hIcon) { return hIcon != nullptr ? hIcon->pixmap : QPixmap(); }
+
+}  // namespace afxqt
+
+namespace afxbackend {
+
+bool Initialize(int& argc, char** argv) {
+  if (QApplication::instance() != nullptr) return true;
+  static QApplication* application = new QApplication(argc, argv);
+  return application != nullptr;
+}
+
+std::string ExecutablePath(const char* argv0) {
+  const QString path = QCoreApplication::applicationFilePath();
+  return path.isEmpty() ? std::string(argv0) : path.toLocal8Bit().toStdString();
+}
+
+HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& error) {
+  std::string_view bytes;
+  afx::DialogTemplate dialogTemplate;
+  if (!afx::FindModuleResource(afx::kRtDialog, static_cast<std::uint16_t>(templateId), bytes,
+                               error) ||
+      !afx::ParseDialogTemplate(bytes, dialogTemplate, error)) {
+    return nullptr;
+  }
+  const DWORD style = dialogTemplate.style;
+  Qt::WindowFlags flags = (dialogTemplate.exStyle & WS_EX_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog;
+  flags |= Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+  if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
+  if ((style & WS_SYSMENU) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if ((style & WS_MINIMIZEBOX) != 0) flags |= Qt::WindowMinimizeButtonHint;
+  if ((style & WS_MAXIMIZEBOX) != 0) flags |= Qt::WindowMaximizeButtonHint;
+
+  auto hWnd = std::make_unique<HWND__>();
+  hWnd->owner = dialog;
+  hWnd->style = style;
+  hWnd->widget = new DialogWindow(hWnd.get(), flags);
+  QDialog* widget = hWnd->widget;
+  widget->setWindowTitle(FromUtf16(dialogTemplate.title));
+  const QFont font = DialogFont(dialogTemplate);
+  widget->setFont(font);
+  hWnd->baseUnits = BaseUnitsOf(font);
+  const QRect frame = ToPixels(hWnd->baseUnits, dialogTemplate.x, dialogTemplate.y,
+                               dialogTemplate.cx, dialogTemplate.cy);
+  widget->setFixedSize(frame.size());
+  widget->move(frame.topLeft());
+  widget->setSizeGripEnabled((style & WS_THICKFRAME) != 0);
+  for (const afx::DialogItem& item : dialogTemplate.items) {
+    if (!CreateControl(hWnd.get(), item, error)) {
+      delete widget;
+      return nullptr;
+    }
+  }
+  return hWnd.release();
+}
+
+void CenterInWorkArea(HWND hWnd) {
+  if ((hWnd->style & DS_ABSALIGN) != 0) return;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QSize size = hWnd->widget->frameGeometry().size();
+  int x = area.left() + (area.width() - size.width()) / 2;
+  int y = area.top() + (area.height() - size.height()) / 2;
+  x = std::max(area.left(), std::min(x, area.left() + area.width() - size.width()));
+  y = std::max(area.top(), std::min(y, area.top() + area.height() - size.height()));
+  hWnd->widget->move(x, y);
+}
+
+void FocusFirstTabStop(HWND hWnd) {
+  for (QWidget* child :
+       hWnd->widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child->focusPolicy() == Qt::StrongFocus && child->isEnabled() && !child->isHidden()) {
+      child->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+INT_PTR RunModal(HWND hWnd) { return hWnd->widget->exec(); }
+
+void EndModal(HWND hWnd, int result) {
+  if (hWnd == nullptr) return;
+  hWnd->widget->done(result);
+  // Hidden on the screen now, not when the caller's work is done.
+  QGuiApplication::sync();
+}
+
+void DestroyWindow(HWND hWnd) {
+  if (hWnd == nullptr) return;
+  hWnd->owner = nullptr;
+  delete hWnd->widget;
+  delete hWnd;
+}
+
+bool IsIconic(HWND hWnd) { return hWnd != nullptr && hWnd->widget->isMinimized(); }
+
+RECT ClientRect(HWND hWnd) {
+  if (hWnd == nullptr) return RECT{0, 0, 0, 0};
+  return RECT{0, 0, hWnd->widget->width(), hWnd->widget->height()};
+}
+
+HICON SetIcon(HWND hWnd, HICON hIcon, bool big) {
+  if (hWnd == nullptr) return nullptr;
+  HICON& slot = big ? hWnd->bigIcon : hWnd->smallIcon;
+  const HICON previous = slot;
+  slot = hIcon;
+  QIcon icon;
+  for (const HICON each : {hWnd->bigIcon, hWnd->smallIcon}) {
+    if (each != nullptr && (icon.isNull() || each != hWnd->bigIcon)) icon.addPixmap(each->pixmap);
+  }
+  hWnd->widget->setWindowIcon(icon);
+  return previous;
+}
+
+HICON GetIcon(HWND hWnd, bool big) {
+  if (hWnd == nullptr) return nullptr;
+  return big ? hWnd->bigIcon : hWnd->smallIcon;
+}
+
+std::vector<CWnd*> FocusChain() {
+  std::vector<CWnd*> chain;
+  for (QWidget* widget = QApplication::focusWidget(); widget != nullptr;
+       widget = widget->parentWidget()) {
+    const auto* dialog = dynamic_cast<const DialogWindow*>(widget);
+    if (dialog != nullptr && dialog->Owner() != nullptr) chain.push_back(dialog->Owner());
+  }
+  return chain;
+}
+
+LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM) {
+  if (hWnd == nullptr) return 0;
+  switch (message) {
+    case WM_PAINT:
+      hWnd->widget->DefaultPaint();
+      return 0;
+    case WM_ICONERASEBKGND: {
+      const auto hDC = reinterpret_cast<HDC>(wParam);
+      if (hDC == nullptr || !hDC->painter.isActive()) return 0;
+      hDC->painter.fillRect(hWnd->widget->rect(), hWnd->widget->palette().window());
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+HDC BeginPaint(HWND hWnd) {
+  QWidget* target = hWnd != nullptr ? hWnd->widget->PaintTarget() : nullptr;
+  return target != nullptr ? new HDC__(target) : nullptr;
+}
+
+void EndPaint(HWND, HDC hDC) { delete hDC; }
+
+bool DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
+  if (hDC == nullptr || hIcon == nullptr || !hDC->painter.isActive()) return false;
+  hDC->painter.drawPixmap(x, y, hIcon->pixmap);
+  return true;
+}
+
+HICON LoadIcon(UINT id) {
+  auto& cache = IconCache();
+  if (const auto found = cache.find(id); found != cache.end()) return found->second.get();
+  std::string_view bytes;
+  std::string error;
+  std::vector<afx::IconGroupEntry> group;
+  if (!afx::FindModuleResource(afx::kRtGroupIcon, static_cast<std::uint16_t>(id), bytes, error) ||
+      !afx::ParseIconGroup(bytes, group, error)) {
+    return nullptr;
+  }
+  // The image of the standard size with the most colours, else the first.
+  const afx::IconGroupEntry* best = &group.front();
+  for (const afx::IconGroupEntry& entry : group) {
+    const bool standard = entry.width == kStandardIconSize && entry.height == kStandardIconSize;
+    const bool bestStandard = best->width == kStandardIconSize && best->height == kStandardIconSize;
+    if ((standard && !bestStandard) || (standard && entry.bitCount > best->bitCount)) best = &entry;
+  }
+  afx::IconImage image;
+  if (!afx::FindModuleResource(afx::kRtIcon, best->id, bytes, error) ||
+      !afx::DecodeIcon(bytes, image, error)) {
+    return nullptr;
+  }
+  QImage pixels(image.width, image.height, QImage::Format_ARGB32);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      pixels.setPixel(x, y, image.pixels[static_cast<std::size_t>(y) * image.width + x]);
+    }
+  }
+  auto icon = std::make_unique<HICON__>();
+  icon->pixmap = QPixmap::fromImage(pixels);
+  return cache.emplace(id, std::move(icon)).first->second.get();
+}
+
+bool LoadString(UINT id, std::string& text) {
+  std::string_view bytes;
+  std::string error;
+  std::array<std::u16string, 16> block;
+  if (!afx::FindModuleResource(afx::kRtString, static_cast<std::uint16_t>(id / 16 + 1), bytes,
+                               error) ||
+      !afx::ParseStringBlock(bytes, block, error) || block[id % 16].empty()) {
+    text.clear();
+    return false;
+  }
+  text = afx::Utf16ToUtf8(block[id % 16]);
+  return true;
+}
+
+int SystemMetric(int index) {
+  switch (index) {
+    case SM_CXICON:
+    case SM_CYICON:
+      return kStandardIconSize;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return kSmallIconSize;
+    default:
+      return 0;
+  }
+}
+
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  QWidget* parent = owner != nullptr && owner->widget->isVisible() ? owner->widget : nullptr;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (type & 0xF0) {
+    case MB_ICONERROR:
+      icon = QMessageBox::Critical;
+      break;
+    case MB_ICONWARNING:
+      icon = QMessageBox::Warning;
+      break;
+    case MB_ICONINFORMATION:
+      icon = QMessageBox::Information;
+      break;
+    default:
+      break;
+  }
+  QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text),
+                  QMessageBox::Ok, parent);
+  box.exec();
+  return IDOK;
+}
+
+bool StartHelp(HWND, const std::string& helpFile, UINT command, DWORD_PTR) {
+  if (command == HELP_QUIT) return true;
+  const QString path = QString::fromLocal8Bit(helpFile);
+  // No shell: the path goes to the opener as one argument, whatever it holds.
+  return QFileInfo(path).isFile() &&
+         QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
+}
+
+}  // namespace afxbackend

@@ -1,0 +1,18 @@
+#pragma once
+
+// What lies under the framework's handles on Qt, for the framework's own tests.
+
+#include <QPixmap>
+#include <QSize>
+#include <QWidget>
+
+#include "framework/wintypes.h"
+
+namespace afxqt {
+
+QWidget* Widget(HWND hWnd);
+/// The dialog's base units: the average character width and the height of its font, in pixels.
+QSize BaseUnits(HWND hWnd);
+QPixmap Pixmap(HICON hIcon);
+
+}  // namespace afxqt

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Draws vornex.ico: a drawing sheet with a part outline and an arrow towards CGM.
+
+Two images, 32x32 and 16x16, 16 colours each, in the Windows standard palette."""
+import struct
+import sys
+
+PALETTE = [  # the 16 standard Windows colours, as RGB
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+    (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+    (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+BLACK, GREY, SILVER, RED, BLUE, WHITE = 0, 8, 7, 9, 12, 15
+CLEAR = None
+
+
+def sheet(size):
+    s = size / 32.0
+    px = [[CLEAR] * size for _ in range(size)]
+
+    def put(x, y, c):
+        if 0 <= x < size and 0 <= y < size:
+            px[y][x] = c
+
+    left, right, top, bottom = round(5 * s), round(24 * s), round(2 * s), round(29 * s)
+    fold = max(2, round(6 * s))
+    for y in range(top, bottom + 1):
+        for x in range(left, right + 1):
+            if x - left + (top + fold - y) > right - left:  # cut corner
+                continue
+            edge = x in (left, right) or y in (top, bottom) or x - left + (top + fold - y) == right - left
+            put(x, y, BLACK if edge else WHITE)
+    for i in range(fold + 1):  # the folded-over corner
+        for j in range(i + 1):
+            put(right - fold + j, top + i, SILVER if j < i else BLACK)
+        put(right - fold, top + i, BLACK)
+    put(right - fold, top + fold, BLACK)
+    for x in range(right - fold, right + 1):
+        put(x, top + fold, BLACK)
+    # a part outline: a plate with a hole, in blue
+    pl, pr, pt, pb = round(8 * s), round(20 * s), round(11 * s), round(20 * s)
+    for x in range(pl, pr + 1):
+        put(x, pt, BLUE)
+        put(x, pb, BLUE)
+    for y in range(pt, pb + 1):
+        put(pl, y, BLUE)
+        put(pr, y, BLUE)
+    cx, cy, r = (pl + pr) / 2, (pt + pb) / 2, 2.6 * s
+    for y in range(size):
+        for x in range(size):
+            if abs(((x - cx) ** 2 + (y - cy) ** 2) ** 0.5 - r) < 0.55:
+                put(x, y, BLUE)
+    # title block lines
+    for x in range(round(8 * s), round(21 * s) + 1):
+        put(x, round(24 * s), GREY)
+    # a red arrow leaving the sheet, bottom right
+    ax, ay = round(27 * s), round(26 * s)
+    length = max(3, round(8 * s))
+    for i in range(length):
+        put(ax - length + 1 + i, ay, RED)
+        if size >= 32:
+            put(ax - length + 1 + i, ay - 1, RED)
+    for i in range(max(2, round(4 * s))):
+        put(ax - i, ay - i, RED)
+        put(ax - i, ay + i, RED)
+        if size >= 32:
+            put(ax - i - 1, ay - i, RED)
+            put(ax - i - 1, ay + i, RED)
+    return px
+
+
+def dib(px):
+    size = len(px)
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 4, 0, 0, 0, 0, 16, 0)
+    palette = b''.join(struct.pack('BBBB', b, g, r, 0) for r, g, b in PALETTE)
+    xor_rows, and_rows = [], []
+    for row in reversed(px):  # bottom-up
+        nibbles = [c if c is not None else 0 for c in row]
+        xor = bytes((nibbles[i] << 4) | nibbles[i + 1] for i in range(0, size, 2))
+        xor_rows.append(xor + b'\0' * (-len(xor) % 4))
+        bits = 0
+        mask = bytearray()
+        for i, c in enumerate(row):
+            bits = (bits << 1) | (1 if c is None else 0)
+            if i % 8 == 7:
+                mask.append(bits)
+                bits = 0
+        and_rows.append(bytes(mask) + b'\0' * (-len(mask) % 4))
+    return header + palette + b''.join(xor_rows) + b''.join(and_rows)
+
+
+def main(path):
+    images = [dib(sheet(32)), dib(sheet(16))]
+    out = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in zip((32, 16), images):
+        out += struct.pack('<BBBBHHII', size, size, 16, 0, 1, 4, len(data), offset)
+        offset += len(data)
+    with open(path, 'wb') as f:
+        f.write(out + b''.join(images))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1] if len(sys.argv) > 1 else 'vornex.ico')

@@ -1,0 +1,17 @@
+// Identifiers of vornex.rc, shared by the resource script and the application's code.
+#pragma once
+
+#define IDD_VORNEX_DIALOG 102
+#define IDR_MAINFRAME 128
+
+// Messages about generating the program file; %1, %2 are filled in as FormatMessage does.
+#define IDS_FAILED_READ_DIRECTORY 201
+#define IDS_FAILED_UNSAFE_DIRECTORY 202
+#define IDS_FAILED_WRITE 203
+#define IDS_FAILED_LIST 204
+#define IDS_FAILED_REPLACE 205
+#define IDS_LEFT_OUT 206
+#define IDS_LEFT_OUT_ENTRY 207
+#define IDS_DOUBLE_QUOTE 208
+#define IDS_CONTROL_CHARACTER 209
+#define IDS_LEFT_OUT_MORE 210
