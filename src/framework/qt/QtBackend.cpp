@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextLayout>
+#include <QWindow>
 #include <map>
 #include <memory>
 
@@ -257,6 +258,21 @@ QWidget* Widget(HWND hWnd) { return hWnd != nullptr ? hWnd->widget : nullptr; }
 QSize BaseUnits(HWND hWnd) { return hWnd != nullptr ? hWnd->baseUnits : QSize(); }
 QPixmap Pixmap(HICON hIcon) { return hIcon != nullptr ? hIcon->pixmap : QPixmap(); }
 
+QString StaticControlText(const QWidget* control) {
+  const auto* text = dynamic_cast<const StaticText*>(control);
+  return text != nullptr ? text->Text() : QString();
+}
+
+Qt::Alignment StaticControlAlignment(const QWidget* control) {
+  const auto* text = dynamic_cast<const StaticText*>(control);
+  return text != nullptr ? text->Alignment() : Qt::Alignment();
+}
+
+QStringList StaticControlLines(const QWidget* control) {
+  const auto* text = dynamic_cast<const StaticText*>(control);
+  return text != nullptr ? text->VisibleLines() : QStringList();
+}
+
 }  // namespace afxqt
 
 namespace afxbackend {
@@ -316,12 +332,15 @@ void CenterInWorkArea(HWND hWnd) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
-  const QSize size = hWnd->widget->frameGeometry().size();
+  // The whole window is centred where the window system knows its frame before it is shown;
+  // X11 learns the frame only from the window manager, after mapping, so there the client area is.
+  hWnd->widget->winId();
+  const QSize size = hWnd->widget->size().grownBy(hWnd->widget->windowHandle()->frameMargins());
   int x = area.left() + (area.width() - size.width()) / 2;
   int y = area.top() + (area.height() - size.height()) / 2;
   x = std::max(area.left(), std::min(x, area.left() + area.width() - size.width()));
   y = std::max(area.top(), std::min(y, area.top() + area.height() - size.height()));
-  hWnd->widget->move(x, y);
+  hWnd->widget->move(x, y);  // the frame's position
 }
 
 void FocusFirstTabStop(HWND hWnd) {

@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 
 #include "framework/wintypes.h"
@@ -14,5 +15,9 @@ QWidget* Widget(HWND hWnd);
 /// The dialog's base units: the average character width and the height of its font, in pixels.
 QSize BaseUnits(HWND hWnd);
 QPixmap Pixmap(HICON hIcon);
+/// A static control's text and the lines of it that it shows.
+QString StaticControlText(const QWidget* control);
+QStringList StaticControlLines(const QWidget* control);
+Qt::Alignment StaticControlAlignment(const QWidget* control);
 
 }  // namespace afxqt

@@ -1,0 +1,449 @@
+// The main dialog as the user meets it, on Qt's offscreen platform: built from dialog 102, the
+// keys and buttons, the messages, and the files it writes or leaves alone.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "framework/qt/QtWindows.h"
+#include "support/TestSupport.h"
+#include "vornex.h"
+#include "vornexDlg.h"
+
+namespace {
+
+using testsupport::ListNames;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+int MulDiv(int number, int numerator, int denominator) {
+  const long long product = static_cast<long long>(number) * numerator;
+  return static_cast<int>((product + denominator / 2) / denominator);
+}
+
+// Lets the test reach what the dialog keeps to itself.
+class TestDlg : public CVornexDlg {
+ public:
+  using CVornexDlg::m_hIcon;
+};
+
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+};
+
+// Answers every message box that opens, and remembers it.
+class MessageBoxWatcher {
+ public:
+  MessageBoxWatcher() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        m_seen.push_back({box->windowTitle(), box->text(), box->icon()});
+        box->accept();
+      }
+    });
+    m_timer.start(10);
+  }
+  const std::vector<SeenBox>& Seen() const { return m_seen; }
+
+ private:
+  QTimer m_timer;
+  std::vector<SeenBox> m_seen;
+};
+
+class DialogTest : public testing::Test {
+ protected:
+  // As InitInstance has it: the dialog is the application's main window.
+  DialogTest() : m_inside(m_dir.Path()) { theApp.m_pMainWnd = &m_dlg; }
+  ~DialogTest() override { theApp.m_pMainWnd = nullptr; }
+
+  // Runs the dialog modally; `whileOpen` runs inside its modal loop once it is shown.
+  INT_PTR Run(const std::function<void(QWidget* dialog)>& whileOpen) {
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = afxqt::Widget(m_dlg.GetSafeHwnd());
+      EXPECT_NE(dialog, nullptr);
+      if (dialog == nullptr) return;
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+      whileOpen(dialog);
+    });
+    return m_dlg.DoModal();
+  }
+
+  static void Press(QWidget* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : dialog, key, modifiers);
+  }
+
+  static std::vector<QWidget*> Controls(QWidget* dialog) {
+    std::vector<QWidget*> controls;
+    for (QObject* child : dialog->children()) {
+      if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->objectName().isEmpty()) {
+        controls.push_back(widget);
+      }
+    }
+    return controls;
+  }
+
+  bool NothingWritten() const {
+    for (const auto& name : ListNames(m_dir.Path())) {
+      if (name.rfind("vornex.prg", 0) == 0) return false;
+    }
+    return true;
+  }
+
+  TempDir m_dir;
+  testsupport::ScopedWorkingDirectory m_inside;
+  MessageBoxWatcher m_boxes;
+  TestDlg m_dlg;
+};
+
+TEST_F(DialogTest, IsBuiltFromTemplate102InDialogUnits) {
+  Run([&](QWidget* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("CGM转换文件生成程序"));
+    const QSize base = afxqt::BaseUnits(m_dlg.GetSafeHwnd());
+    const QFontMetrics metrics(dialog->font());
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(base, QSize((letters / 26 + 1) / 2, metrics.height()));
+    auto pixels = [&](int x, int y, int cx, int cy) {
+      return QRect(MulDiv(x, base.width(), 4), MulDiv(y, base.height(), 8),
+                   MulDiv(cx, base.width(), 4), MulDiv(cy, base.height(), 8));
+    };
+    EXPECT_EQ(dialog->size(), pixels(0, 0, 320, 113).size());
+
+    const auto controls = Controls(dialog);
+    ASSERT_EQ(controls.size(), 4u);
+    auto* button = qobject_cast<QPushButton*>(controls[0]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->objectName(), "1");
+    EXPECT_EQ(button->text(), QStringLiteral("生成prg文件"));
+    EXPECT_EQ(button->geometry(), pixels(244, 68, 49, 14));
+    EXPECT_EQ(afxqt::StaticControlText(controls[1]), QStringLiteral("I-Deas转换CGM程序"));
+    EXPECT_EQ(controls[1]->geometry(), pixels(124, 15, 69, 8));
+    EXPECT_EQ(afxqt::StaticControlAlignment(controls[1]) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(afxqt::StaticControlText(controls[2]), QStringLiteral("Tavik v1.0 20130509"));
+    EXPECT_EQ(controls[2]->geometry(), pixels(244, 98, 69, 8));
+    EXPECT_EQ(afxqt::StaticControlAlignment(controls[2]) & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(controls[3]->geometry(), pixels(30, 41, 159, 43));
+    Press(dialog, Qt::Key_Escape);
+  });
+}
+
+TEST_F(DialogTest, UsesASongStyleChineseFontOfNinePoints) {
+  Run([&](QWidget* dialog) {
+    const QFontInfo font(dialog->font());
+    EXPECT_TRUE(
+        QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::SimplifiedChinese))
+        << font.family().toStdString();
+    if (QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN"))) {
+      EXPECT_EQ(font.family(), QStringLiteral("AR PL UMing CN"));
+    }
+    const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+    EXPECT_EQ(dialog->font().pixelSize(), MulDiv(9, dpi, 72));
+    Press(dialog, Qt::Key_Escape);
+  });
+}
+
+TEST_F(DialogTest, StaticTextsWrapInsideTheirRectanglesAndShowOnlyWholeLines) {
+  Run([&](QWidget* dialog) {
+    const auto controls = Controls(dialog);
+    ASSERT_EQ(controls.size(), 4u);
+    EXPECT_EQ(afxqt::StaticControlLines(controls[1]),
+              QStringList{QStringLiteral("I-Deas转换CGM程序")});
+    EXPECT_EQ(afxqt::StaticControlLines(controls[3]),
+              (QStringList{QStringLiteral("使用说明："),
+                           QStringLiteral("1.将本文件拷入要转换的图纸目录；"),
+                           QStringLiteral("2.目录中不要有中文或空格,I-Deas不支持；"),
+                           QStringLiteral("3.运行本软件，单击生成prg文件；"),
+                           QStringLiteral("4.将生成的prg文件在I-Deas里运行。")}));
+    // Too long for one line of its 8 units: what wraps below the rectangle is not shown.
+    const QStringList version = afxqt::StaticControlLines(controls[2]);
+    ASSERT_EQ(version.size(), 1);
+    EXPECT_TRUE(QStringLiteral("Tavik v1.0 20130509").startsWith(version[0]));
+    const QFontMetrics metrics(controls[2]->font());
+    for (QWidget* control : {controls[1], controls[2], controls[3]}) {
+      const QStringList lines = afxqt::StaticControlLines(control);
+      EXPECT_LE(lines.size() * metrics.height(), control->height());
+      for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), control->width())
+            << line.toStdString();
+      }
+    }
+    Press(dialog, Qt::Key_Escape);
+  });
+}
+
+TEST_F(DialogTest, ButtonIsTheDefaultAndHasTheFocus) {
+  Run([&](QWidget* dialog) {
+    auto* button = qobject_cast<QPushButton*>(Controls(dialog)[0]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isDefault());
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    for (QWidget* control : Controls(dialog)) {
+      if (control != button) {
+        EXPECT_EQ(control->focusPolicy(), Qt::NoFocus);
+      }
+    }
+    Press(dialog, Qt::Key_Escape);
+  });
+}
+
+TEST_F(DialogTest, CannotBeResizedMinimisedOrMaximisedAndHasItsOwnTaskBarEntry) {
+  Run([&](QWidget* dialog) {
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    EXPECT_EQ(dialog->minimumSize(), dialog->size());
+    Press(dialog, Qt::Key_Escape);
+  });
+}
+
+TEST_F(DialogTest, OpensCentredInTheAvailableArea) {
+  Run([&](QWidget* dialog) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = dialog->frameGeometry();
+    EXPECT_EQ(frame.left(), area.left() + (area.width() - frame.width()) / 2);
+    EXPECT_EQ(frame.top(), area.top() + (area.height() - frame.height()) / 2);
+    Press(dialog, Qt::Key_Escape);
+  });
+}
+
+TEST_F(DialogTest, WindowIconIsThe32PixelImageOfIcon128) {
+  Run([&](QWidget* dialog) {
+    ASSERT_NE(m_dlg.m_hIcon, nullptr);
+    EXPECT_EQ(m_dlg.GetIcon(TRUE), m_dlg.m_hIcon);
+    EXPECT_EQ(m_dlg.GetIcon(FALSE), m_dlg.m_hIcon);
+    EXPECT_EQ(afxqt::Pixmap(m_dlg.m_hIcon).size(), QSize(32, 32));
+    EXPECT_EQ(dialog->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32)}));
+    EXPECT_EQ(m_dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(m_dlg.m_hIcon));
+    Press(dialog, Qt::Key_Escape);
+  });
+}
+
+TEST_F(DialogTest, MinimisedItPaintsItsIconInTheMiddle) {
+  Run([&](QWidget* dialog) {
+    dialog->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(m_dlg.IsIconic());
+    QImage painted(dialog->size(), QImage::Format_ARGB32);
+    painted.fill(Qt::magenta);
+    dialog->render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QImage icon =
+        afxqt::Pixmap(m_dlg.m_hIcon).toImage().convertToFormat(QImage::Format_ARGB32);
+    const int x = (dialog->width() - 32 + 1) / 2;
+    const int y = (dialog->height() - 32 + 1) / 2;
+    int compared = 0;
+    for (int iy = 0; iy < 32; ++iy) {
+      for (int ix = 0; ix < 32; ++ix) {
+        if (qAlpha(icon.pixel(ix, iy)) != 255) continue;
+        ASSERT_EQ(painted.pixel(x + ix, y + iy), icon.pixel(ix, iy)) << ix << "," << iy;
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 200);
+    // The background was erased first: nothing of the fill colour is left.
+    EXPECT_NE(painted.pixel(1, 1), QColor(Qt::magenta).rgba());
+    dialog->setWindowState(Qt::WindowNoState);
+    Press(dialog, Qt::Key_Escape);
+  });
+}
+
+TEST_F(DialogTest, EnterHidesTheDialogAndThenWritesTheFile) {
+  WriteFile(m_dir / "A1.asc", "drawing");
+  bool hidden = false;
+  bool writtenBeforeHidden = false;
+  const INT_PTR result = Run([&](QWidget* dialog) {
+    struct Filter : QObject {
+      std::function<void()> onHide;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) onHide();
+        return false;
+      }
+    };
+    auto* filter = new Filter;
+    filter->setParent(dialog);
+    filter->onHide = [&] {
+      if (hidden) return;
+      hidden = true;
+      writtenBeforeHidden = !NothingWritten();
+    };
+    dialog->installEventFilter(filter);
+    Press(dialog, Qt::Key_Return);
+  });
+
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(hidden);
+  EXPECT_FALSE(writtenBeforeHidden);
+  EXPECT_EQ(ReadFile(m_dir / "vornex.prg"),
+            "X: FY\r\nK: N \"" + m_dir.Path() +
+                "/A1.asc\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n"
+                "E : END\r\nE : **** END OF SESSION ****\r\n");
+  EXPECT_TRUE(m_boxes.Seen().empty()) << "a success shows nothing";
+}
+
+TEST_F(DialogTest, ClickingTheButtonWritesTheFile) {
+  const INT_PTR result =
+      Run([&](QWidget* dialog) { QTest::mouseClick(Controls(dialog)[0], Qt::LeftButton); });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(ReadFile(m_dir / "vornex.prg").size(), 56u);
+  EXPECT_TRUE(m_boxes.Seen().empty());
+}
+
+TEST_F(DialogTest, EscapeAndCloseWriteNothing) {
+  for (const bool byClose : {false, true}) {
+    TestDlg dlg;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = afxqt::Widget(dlg.GetSafeHwnd());
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+      if (byClose) {
+        dialog->close();
+      } else {
+        Press(dialog, Qt::Key_Escape);
+      }
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL) << (byClose ? "close" : "Esc");
+    EXPECT_TRUE(NothingWritten());
+  }
+  EXPECT_TRUE(m_boxes.Seen().empty());
+}
+
+TEST_F(DialogTest, F1WithoutAHelpFileSaysSoAndTheDialogStaysOpen) {
+  const std::string helpFile = m_dir / "missing.HLP";
+  theApp.m_pszHelpFilePath = helpFile.c_str();
+  bool stillOpen = false;
+  const INT_PTR result = Run([&](QWidget* dialog) {
+    Press(dialog, Qt::Key_F1);
+    Press(dialog, Qt::Key_F1, Qt::ShiftModifier);  // not the help key
+    stillOpen = dialog->isVisible();
+    Press(dialog, Qt::Key_Escape);
+  });
+
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(result, IDCANCEL);
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  EXPECT_EQ(m_boxes.Seen()[0].text, QStringLiteral("启动帮助失败。"));
+  EXPECT_EQ(m_boxes.Seen()[0].title.toStdString(), theApp.m_pszAppName);
+  EXPECT_TRUE(NothingWritten());
+}
+
+TEST_F(DialogTest, F1OpensAnExistingHelpFileWithTheDesktopsOpenerWithoutAShell) {
+  TempDir tools;
+  const std::string opened = tools / "opened";
+  WriteFile(tools / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$VORNEX_OPENED\"\n");
+  chmod((tools / "xdg-open").c_str(), 0755);
+  const std::string helpDir = m_dir / "help $(touch pwned); 'x'";
+  ASSERT_EQ(mkdir(helpDir.c_str(), 0755), 0);
+  const std::string helpFile = helpDir + "/vornex.HLP";
+  WriteFile(helpFile, "help");
+  theApp.m_pszHelpFilePath = helpFile.c_str();
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
+  setenv("VORNEX_OPENED", opened.c_str(), 1);
+
+  bool stillOpen = false;
+  Run([&](QWidget* dialog) {
+    Press(dialog, Qt::Key_F1);
+    for (int i = 0; i < 500 && ListNames(tools.Path()).count("opened") == 0; ++i) QTest::qWait(10);
+    stillOpen = dialog->isVisible();
+    Press(dialog, Qt::Key_Escape);
+  });
+  setenv("PATH", path.c_str(), 1);
+
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(m_boxes.Seen().empty());
+  EXPECT_EQ(ReadFile(opened), "1\n" + helpFile + "\n");
+  EXPECT_EQ(ListNames(m_dir.Path()).count("pwned"), 0u);
+}
+
+TEST_F(DialogTest, FailureIsToldAfterTheDialogClosedAndTheOldFileIsKept) {
+  WriteFile(m_dir / "A1.asc", "drawing");
+  WriteFile(m_dir / "vornex.prg", "old");
+  chmod((m_dir / "vornex.prg").c_str(), 0444);
+  bool visibleDuringBox = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      visibleDuringBox = afxqt::Widget(m_dlg.GetSafeHwnd())->isVisible();
+    }
+  });
+  poll.start(1);
+
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  const SeenBox& box = m_boxes.Seen()[0];
+  EXPECT_EQ(box.title.toStdString(), theApp.m_pszAppName);
+  EXPECT_EQ(box.icon, QMessageBox::Critical);
+  EXPECT_EQ(box.text.toStdString(),
+            "无法生成vornex.prg：无法写入文件" + m_dir.Path() +
+                "/vornex.prg。\n原因：Permission denied\n原有的文件没有改动。");
+  EXPECT_FALSE(visibleDuringBox);
+  EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
+}
+
+TEST_F(DialogTest, LeftOutNamesAreListedWithWhy) {
+  WriteFile(m_dir / "ok.asc", "drawing");
+  WriteFile(m_dir / "two\nlines.asc", "drawing");
+  WriteFile(m_dir / "say \"hi\".asc", "drawing");
+
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  const QString text = m_boxes.Seen()[0].text;
+  EXPECT_EQ(m_boxes.Seen()[0].icon, QMessageBox::Warning);
+  EXPECT_TRUE(text.startsWith(QString::fromStdString("已生成" + m_dir.Path() + "/vornex.prg，")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("two\\x0Alines.asc（含有控制字符0x0A）")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("say \"hi\".asc（含有双引号）"))) << text.toStdString();
+  EXPECT_NE(ReadFile(m_dir / "vornex.prg").find("/ok.asc\""), std::string::npos);
+}
+
+TEST(StartUpTest, InitInstanceRunsTheDialogAndEndsTheProcess) {
+  TempDir dir;
+  testsupport::ScopedWorkingDirectory inside(dir.Path());
+  CWnd* mainDuringDialog = nullptr;
+  QTimer::singleShot(0, [&] {
+    mainDuringDialog = theApp.m_pMainWnd;
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+
+  EXPECT_FALSE(theApp.InitInstance());
+
+  EXPECT_NE(mainDuringDialog, nullptr);
+  EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+  EXPECT_EQ(ReadFile(dir / "vornex.prg").size(), 56u);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // No display is needed, not even to list the tests.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!AfxWinInit(argc, argv)) return 1;
+  return RUN_ALL_TESTS();
+}
