@@ -15,12 +15,11 @@ bool Initialize(int& argc, char** argv);
 /// The running executable's full path.
 std::string ExecutablePath(const char* argv0);
 
-/// Builds the window of `dialog` from its template resource, hidden; nullptr with `error` when it
-/// cannot.
+/// Builds the window of `dialog` from its template resource, as the dialog manager does: sets
+/// `dialog->m_hWnd`, sends it WM_INITDIALOG (focusing the first tab stop when that returns
+/// nonzero), and centres it in the primary screen's work area, all before it is shown. Returns
+/// nullptr with `error` when it cannot.
 HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd* parent, std::string& error);
-/// Moves the window to the centre of the primary screen's work area, kept inside it.
-void CenterInWorkArea(HWND hWnd);
-void FocusFirstTabStop(HWND hWnd);
 /// Shows the dialog and runs its modal loop until EndModal; returns the result given there.
 INT_PTR RunModal(HWND hWnd);
 void EndModal(HWND hWnd, int result);
@@ -36,15 +35,11 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 HDC BeginPaint(HWND hWnd);
 void EndPaint(HWND hWnd, HDC hDC);
-bool DrawIcon(HDC hDC, int x, int y, HICON hIcon);
 /// Icon resource `id` at the standard icon size; the backend keeps it for the life of the process.
 HICON LoadIcon(UINT id);
 /// String resource `id` in the system's ANSI encoding.
 bool LoadString(UINT id, std::string& text);
-int SystemMetric(int index);
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
-/// Starts the help engine on `helpFile`; false when it cannot.
-bool StartHelp(HWND hWnd, const std::string& helpFile, UINT command, DWORD_PTR data);
 
 }  // namespace afxbackend

@@ -161,13 +161,11 @@ CDialog::~CDialog() {
 
 INT_PTR CDialog::DoModal() {
   std::string error;
-  m_hWnd = afxbackend::CreateDialogWindow(this, m_nIDTemplate, m_pParentWnd, error);
-  if (m_hWnd == nullptr) {
+  if (afxbackend::CreateDialogWindow(this, m_nIDTemplate, m_pParentWnd, error) == nullptr) {
+    m_hWnd = nullptr;
     std::fprintf(stderr, "cannot create dialog %u: %s\n", m_nIDTemplate, error.c_str());
     return -1;
   }
-  if (WindowProc(WM_INITDIALOG, 0, 0) != 0) afxbackend::FocusFirstTabStop(m_hWnd);
-  afxbackend::CenterInWorkArea(m_hWnd);
   const INT_PTR result = afxbackend::RunModal(m_hWnd);
 
   afxbackend::DestroyWindow(m_hWnd);
@@ -320,16 +318,4 @@ int AfxWinMain(int argc, char** argv) {
   if (app == nullptr || !AfxWinInit(argc, argv)) return -1;
   if (!app->InitInstance()) return app->ExitInstance();
   return app->Run();
-}
-
-int GetSystemMetrics(int nIndex) { return afxbackend::SystemMetric(nIndex); }
-
-BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
-  return afxbackend::DrawIcon(hDC, x, y, hIcon) ? TRUE : FALSE;
-}
-
-BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, DWORD_PTR dwData) {
-  return afxbackend::StartHelp(hWndMain, lpszHelp != nullptr ? lpszHelp : "", uCommand, dwData)
-             ? TRUE
-             : FALSE;
 }

@@ -261,8 +261,3 @@ void AfxFormatString2(std::string& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lp
 bool AfxWinInit(int& argc, char** argv);
 /// The framework's entry point: AfxWinInit, then InitInstance, then Run or ExitInstance.
 int AfxWinMain(int argc, char** argv);
-
-// The window system's own calls that the program uses.
-int GetSystemMetrics(int nIndex);
-BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon);
-BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, DWORD_PTR dwData);

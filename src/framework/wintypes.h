@@ -1,9 +1,19 @@
 #pragma once
 
-// The few Win32 types and constants this program's classes speak in, for systems that have no
-// <windows.h>. Handles are opaque pointers that only the framework's backend looks inside.
+// The Win32 types and constants this program's classes speak in: the system's own on Windows,
+// and for systems without <windows.h> the few that are used, with handles as opaque pointers that
+// only the framework's backend looks inside.
 
 #include <cstdint>
+
+// The framework's own, not the system's.
+#define WM_COMMANDHELP 0x0365  // asks a window for its help context
+#define ID_HELP 0xE146
+#define HID_BASE_RESOURCE 0x00020000UL
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 
 typedef int BOOL;
 typedef unsigned int UINT;
@@ -52,7 +62,6 @@ typedef RECT* LPRECT;
 #define WM_QUERYDRAGICON 0x0037
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
-#define WM_COMMANDHELP 0x0365  // the framework's own: asks a window for its help context
 
 // Window styles
 #define WS_POPUP 0x80000000L
@@ -88,8 +97,6 @@ typedef RECT* LPRECT;
 #define IDOK 1
 #define IDCANCEL 2
 #define BN_CLICKED 0
-#define ID_HELP 0xE146
-#define HID_BASE_RESOURCE 0x00020000UL
 
 // System metrics
 #define SM_CXICON 11
@@ -110,3 +117,10 @@ typedef RECT* LPRECT;
 // Language
 #define LANG_CHINESE 0x04
 #define SUBLANG_CHINESE_SIMPLIFIED 0x02
+
+// The window system's own calls that the program uses.
+int GetSystemMetrics(int nIndex);
+BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon);
+BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, DWORD_PTR dwData);
+
+#endif  // _WIN32

@@ -288,6 +288,42 @@ std::string ExecutablePath(const char* argv0) {
   return path.isEmpty() ? std::string(argv0) : path.toLocal8Bit().toStdString();
 }
 
+}  // namespace afxbackend
+
+namespace {
+
+// After the dialog's initialisation and before it is shown, as the framework centres dialogs
+// that give no position of their own.
+void CenterInWorkArea(HWND hWnd) {
+  if ((hWnd->style & DS_ABSALIGN) != 0) return;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  // The whole window is centred where the window system knows its frame before it is shown;
+  // X11 learns the frame only from the window manager, after mapping, so there the client area is.
+  hWnd->widget->winId();
+  const QSize size = hWnd->widget->size().grownBy(hWnd->widget->windowHandle()->frameMargins());
+  int x = area.left() + (area.width() - size.width()) / 2;
+  int y = area.top() + (area.height() - size.height()) / 2;
+  x = std::max(area.left(), std::min(x, area.left() + area.width() - size.width()));
+  y = std::max(area.top(), std::min(y, area.top() + area.height() - size.height()));
+  hWnd->widget->move(x, y);  // the frame's position
+}
+
+void FocusFirstTabStop(HWND hWnd) {
+  for (QWidget* child :
+       hWnd->widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child->focusPolicy() == Qt::StrongFocus && child->isEnabled() && !child->isHidden()) {
+      child->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+namespace afxbackend {
+
 HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& error) {
   std::string_view bytes;
   afx::DialogTemplate dialogTemplate;
@@ -324,33 +360,10 @@ HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& er
       return nullptr;
     }
   }
-  return hWnd.release();
-}
-
-void CenterInWorkArea(HWND hWnd) {
-  if ((hWnd->style & DS_ABSALIGN) != 0) return;
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  // The whole window is centred where the window system knows its frame before it is shown;
-  // X11 learns the frame only from the window manager, after mapping, so there the client area is.
-  hWnd->widget->winId();
-  const QSize size = hWnd->widget->size().grownBy(hWnd->widget->windowHandle()->frameMargins());
-  int x = area.left() + (area.width() - size.width()) / 2;
-  int y = area.top() + (area.height() - size.height()) / 2;
-  x = std::max(area.left(), std::min(x, area.left() + area.width() - size.width()));
-  y = std::max(area.top(), std::min(y, area.top() + area.height() - size.height()));
-  hWnd->widget->move(x, y);  // the frame's position
-}
-
-void FocusFirstTabStop(HWND hWnd) {
-  for (QWidget* child :
-       hWnd->widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (child->focusPolicy() == Qt::StrongFocus && child->isEnabled() && !child->isHidden()) {
-      child->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  }
+  dialog->m_hWnd = hWnd.release();
+  if (dialog->WindowProc(WM_INITDIALOG, 0, 0) != 0) FocusFirstTabStop(dialog->m_hWnd);
+  CenterInWorkArea(dialog->m_hWnd);
+  return dialog->m_hWnd;
 }
 
 INT_PTR RunModal(HWND hWnd) { return hWnd->widget->exec(); }
@@ -428,12 +441,6 @@ HDC BeginPaint(HWND hWnd) {
 
 void EndPaint(HWND, HDC hDC) { delete hDC; }
 
-bool DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
-  if (hDC == nullptr || hIcon == nullptr || !hDC->painter.isActive()) return false;
-  hDC->painter.drawPixmap(x, y, hIcon->pixmap);
-  return true;
-}
-
 HICON LoadIcon(UINT id) {
   auto& cache = IconCache();
   if (const auto found = cache.find(id); found != cache.end()) return found->second.get();
@@ -481,19 +488,6 @@ bool LoadString(UINT id, std::string& text) {
   return true;
 }
 
-int SystemMetric(int index) {
-  switch (index) {
-    case SM_CXICON:
-    case SM_CYICON:
-      return kStandardIconSize;
-    case SM_CXSMICON:
-    case SM_CYSMICON:
-      return kSmallIconSize;
-    default:
-      return 0;
-  }
-}
-
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   QWidget* parent = owner != nullptr && owner->widget->isVisible() ? owner->widget : nullptr;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -516,12 +510,34 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
   return IDOK;
 }
 
-bool StartHelp(HWND, const std::string& helpFile, UINT command, DWORD_PTR) {
-  if (command == HELP_QUIT) return true;
-  const QString path = QString::fromLocal8Bit(helpFile);
-  // No shell: the path goes to the opener as one argument, whatever it holds.
-  return QFileInfo(path).isFile() &&
-         QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
+}  // namespace afxbackend
+
+// ---- The window system's own calls ------------------------------------------------------------
+
+int GetSystemMetrics(int nIndex) {
+  switch (nIndex) {
+    case SM_CXICON:
+    case SM_CYICON:
+      return kStandardIconSize;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return kSmallIconSize;
+    default:
+      return 0;
+  }
 }
 
-}  // namespace afxbackend
+BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
+  if (hDC == nullptr || hIcon == nullptr || !hDC->painter.isActive()) return FALSE;
+  hDC->painter.drawPixmap(x, y, hIcon->pixmap);
+  return TRUE;
+}
+
+// The desktop's opener stands in for the help engine: it opens the help file if there is one.
+BOOL WinHelp(HWND, LPCSTR lpszHelp, UINT uCommand, DWORD_PTR) {
+  if (uCommand == HELP_QUIT) return TRUE;
+  const QFileInfo file(QString::fromLocal8Bit(lpszHelp != nullptr ? lpszHelp : ""));
+  // No shell: the path goes to the opener as one argument, whatever it holds.
+  return file.isFile() &&
+         QProcess::startDetached(QStringLiteral("xdg-open"), {file.absoluteFilePath()});
+}
