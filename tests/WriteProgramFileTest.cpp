@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "programfile/WriteProgramFile.h"
+#include "support/CutShortListing.h"
+#include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
 
 namespace programfile {
@@ -22,55 +24,13 @@ using testsupport::ListNames;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
-
-const std::string kTrailerText = "E : END\r\nE : **** END OF SESSION ****\r\n";
-const std::string kNoticeText = "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD\x61\x73\x63\xCE\xC4\xBC\xFE\r\n";
+using testsupport::kNoticeText;
+using testsupport::kTrailerText;
+using testsupport::ListingFailsAfter;
+using testsupport::ParseDrawingPaths;
 
 std::string Block(const std::string& directory, const std::string& name) {
-  return "X: FY\r\nK: N \"" + directory + "/" + name +
-         "\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n";
-}
-
-// Reads a program file back line by line and returns the paths of its drawing blocks; any line
-// that is not where the format puts it is a test failure.
-std::vector<std::string> ParseDrawingPaths(const std::string& file) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < file.size()) {
-    const std::size_t end = file.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "last line does not end in CR LF";
-      return {};
-    }
-    const std::string line = file.substr(start, end - start);
-    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "stray line break in: " << line;
-    lines.push_back(line);
-    start = end + 2;
-  }
-  EXPECT_GE(lines.size(), 3u);
-  if (lines.size() < 3) return {};
-  EXPECT_EQ(lines[lines.size() - 2], "E : END");
-  EXPECT_EQ(lines[lines.size() - 1], "E : **** END OF SESSION ****");
-  lines.resize(lines.size() - 2);
-  if (lines.size() == 1) {
-    EXPECT_EQ(lines[0] + "\r\n", kNoticeText);
-    return {};
-  }
-  EXPECT_EQ(lines.size() % 7, 0u) << "a drawing block is not seven lines";
-  std::vector<std::string> paths;
-  for (std::size_t i = 0; i + 7 <= lines.size(); i += 7) {
-    const std::vector<std::string> rest(lines.begin() + i + 2, lines.begin() + i + 7);
-    EXPECT_EQ(lines[i], "X: FY");
-    EXPECT_EQ(rest, (std::vector<std::string>{"K: ^@", "K: N", "X: FX", "K: GF", "K: ^@"}));
-    const std::string& pathLine = lines[i + 1];
-    const std::string prefix = "K: N \"";
-    EXPECT_EQ(pathLine.compare(0, prefix.size(), prefix), 0) << pathLine;
-    EXPECT_EQ(pathLine.back(), '"') << pathLine;
-    const std::string path = pathLine.substr(prefix.size(), pathLine.size() - prefix.size() - 1);
-    EXPECT_EQ(path.find('"'), std::string::npos) << pathLine;
-    paths.push_back(path);
-  }
-  return paths;
+  return testsupport::Block(directory + "/" + name);
 }
 
 // The names a real listing of `directory` yields, in its order, that end in ".asc" in any case.
@@ -410,51 +370,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PermissionCase{"OldFileNotWritable", 0755, true, Step::kCreateFile},
                     PermissionCase{"DirectoryNotListable", 0333, false, Step::kListDirectory}),
     [](const testing::TestParamInfo<PermissionCase>& row) { return row.param.label; });
-
-// A listing that fails part-way cannot be had from a real file system on cue; everything else
-// here is real.
-class CutShortSearch final : public platform::DirectorySearch {
- public:
-  CutShortSearch(std::unique_ptr<platform::DirectorySearch> real, std::size_t entries)
-      : m_real(std::move(real)), m_left(entries) {}
-  bool Next(std::string& name, platform::SystemError& error) override {
-    if (m_left == 0) {
-      error = {EIO, "Input/output error"};
-      return false;
-    }
-    --m_left;
-    return m_real->Next(name, error);
-  }
-
- private:
-  std::unique_ptr<platform::DirectorySearch> m_real;
-  std::size_t m_left;
-};
-
-class ListingFailsAfter final : public platform::FileSystem {
- public:
-  explicit ListingFailsAfter(std::size_t entries) : m_entries(entries) {}
-  bool ReadCurrentDirectory(std::string& directory, platform::SystemError& error) override {
-    return m_real.ReadCurrentDirectory(directory, error);
-  }
-  bool ChangeDirectory(const std::string&, platform::SystemError&) override {
-    ADD_FAILURE() << "the generator must not change the working directory";
-    return false;
-  }
-  std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern,
-                                                         platform::SystemError& error) override {
-    auto real = m_real.FindEntries(pattern, error);
-    return real ? std::make_unique<CutShortSearch>(std::move(real), m_entries) : nullptr;
-  }
-  std::unique_ptr<platform::ReplacementFile> CreateReplacement(
-      const char* name, platform::SystemError& error) override {
-    return m_real.CreateReplacement(name, error);
-  }
-
- private:
-  platform::FileSystem& m_real = platform::SystemFileSystem();
-  std::size_t m_entries;
-};
 
 class ListingFailsTest : public WriteProgramFileTest,
                          public testing::WithParamInterface<std::size_t> {};

@@ -8,7 +8,13 @@
 // Real directories and processes for the tests: no mocks of what the system can be made to do.
 namespace testsupport {
 
-/// A fresh directory under $TMPDIR (or /tmp), removed with everything in it when destroyed,
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+/// A fresh directory under the temporary directory, removed with everything in it when destroyed,
 /// however deep its tree has grown.
 class TempDir {
  public:
@@ -18,7 +24,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& Path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+  std::string operator/(const std::string& name) const { return m_path + kSeparator + name; }
 
  private:
   std::string m_path;
@@ -34,7 +40,11 @@ class ScopedWorkingDirectory {
   ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
 
  private:
+#ifdef _WIN32
+  std::string m_previous;
+#else
   int m_previous;
+#endif
 };
 
 void WriteFile(const std::string& path, const std::string& content);
@@ -42,6 +52,7 @@ std::string ReadFile(const std::string& path);
 /// The names in `directory`, without "." and "..".
 std::set<std::string> ListNames(const std::string& directory);
 
+#ifndef _WIN32
 /// Runs `body` in a forked child and returns what it wrote to the pipe whose descriptor it is
 /// given. The child ends with _exit(), so nothing of the test framework runs twice.
 std::string RunInChild(const std::function<void(int resultFd)>& body);
@@ -59,5 +70,6 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 /// Drops root privileges to the "nobody" user and group; false if that failed.
 bool BecomeNobody();
 constexpr unsigned kNobodyId = 65534;
+#endif
 
 }  // namespace testsupport

@@ -1,0 +1,3 @@
+#include "framework/afxwin.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return AfxWinMain(__argc, __argv); }

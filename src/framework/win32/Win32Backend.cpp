@@ -1,0 +1,215 @@
+// The framework's window system on Windows: the system's own dialog manager, resources and
+// message boxes, through the A functions.
+
+#include <windows.h>
+
+#include <map>
+
+#include "framework/Backend.h"
+
+namespace {
+
+struct ModalState {
+  bool ended = false;
+  int result = 0;
+};
+
+std::map<HWND, ModalState>& ModalStates() {
+  static std::map<HWND, ModalState> states;
+  return states;
+}
+
+std::map<HDC, PAINTSTRUCT>& PaintStructs() {
+  static std::map<HDC, PAINTSTRUCT> paints;
+  return paints;
+}
+
+CWnd* OwnerOf(HWND hWnd) { return reinterpret_cast<CWnd*>(GetWindowLongPtrA(hWnd, DWLP_USER)); }
+
+std::string LastErrorText() {
+  const DWORD code = GetLastError();
+  char* text = nullptr;
+  FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = text != nullptr ? text : "system error " + std::to_string(code);
+  if (text != nullptr) LocalFree(text);
+  return reason;
+}
+
+// As the framework centres dialogs that give no position of their own: in the primary monitor's
+// work area, kept inside it.
+void CenterInWorkArea(HWND hWnd) {
+  if ((GetWindowLongA(hWnd, GWL_STYLE) & DS_ABSALIGN) != 0) return;
+  RECT area;
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) return;
+  RECT window;
+  GetWindowRect(hWnd, &window);
+  const LONG width = window.right - window.left;
+  const LONG height = window.bottom - window.top;
+  LONG x = (area.left + area.right) / 2 - width / 2;
+  LONG y = (area.top + area.bottom) / 2 - height / 2;
+  if (x + width > area.right) x = area.right - width;
+  if (x < area.left) x = area.left;
+  if (y + height > area.bottom) y = area.bottom - height;
+  if (y < area.top) y = area.top;
+  SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* dialog = reinterpret_cast<CDialog*>(lParam);
+    SetWindowLongPtrA(hWnd, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
+    dialog->m_hWnd = hWnd;
+    const LRESULT focusDefault = dialog->WindowProc(WM_INITDIALOG, wParam, 0);
+    CenterInWorkArea(hWnd);
+    return focusDefault;
+  }
+  CWnd* owner = OwnerOf(hWnd);
+  if (owner == nullptr) return FALSE;
+  LRESULT result = 0;
+  if (message == WM_CLOSE) {
+    // The close box and Alt+F4 cancel, as Esc does.
+    owner->WindowProc(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return TRUE;
+  }
+  if (!owner->OnWndMsg(message, wParam, lParam, &result)) return FALSE;
+  if (message == WM_QUERYDRAGICON) return static_cast<INT_PTR>(result);  // returned directly
+  SetWindowLongPtrA(hWnd, DWLP_MSGRESULT, result);
+  return TRUE;
+}
+
+bool IsHelpKey(const MSG& msg) {
+  return msg.message == WM_KEYDOWN && msg.wParam == VK_F1 && GetKeyState(VK_SHIFT) >= 0 &&
+         GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+}
+
+}  // namespace
+
+namespace afxbackend {
+
+bool Initialize(int&, char**) { return true; }
+
+std::string ExecutablePath(const char* argv0) {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return argv0;
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd* parent, std::string& error) {
+  const HWND hWnd = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId),
+                                       parent != nullptr ? parent->m_hWnd : nullptr, DialogProc,
+                                       reinterpret_cast<LPARAM>(dialog));
+  if (hWnd == nullptr) {
+    error = LastErrorText();
+    return nullptr;
+  }
+  ModalStates()[hWnd] = ModalState{};
+  return hWnd;
+}
+
+INT_PTR RunModal(HWND hWnd) {
+  ShowWindow(hWnd, SW_SHOWNORMAL);
+  ModalState& state = ModalStates()[hWnd];
+  MSG msg;
+  while (!state.ended) {
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) {  // WM_QUIT: pass it on to the loop outside, as the dialog manager does
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (got < 0) return -1;
+    if (IsHelpKey(msg) && (msg.hwnd == hWnd || IsChild(hWnd, msg.hwnd))) {
+      // F1 asks the main window for help through the Help command, as the framework routes it.
+      CWnd* target = AfxGetMainWnd() != nullptr ? AfxGetMainWnd() : OwnerOf(hWnd);
+      if (target != nullptr) target->SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, 0));
+      continue;
+    }
+    if (!IsDialogMessageA(hWnd, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return state.ended ? state.result : IDCANCEL;
+}
+
+void EndModal(HWND hWnd, int result) {
+  ModalState& state = ModalStates()[hWnd];
+  state.ended = true;
+  state.result = result;
+  // Hidden at once, before the caller goes on with its work.
+  ShowWindow(hWnd, SW_HIDE);
+}
+
+void DestroyWindow(HWND hWnd) {
+  SetWindowLongPtrA(hWnd, DWLP_USER, 0);
+  ::DestroyWindow(hWnd);
+  ModalStates().erase(hWnd);
+}
+
+bool IsIconic(HWND hWnd) { return ::IsIconic(hWnd) != 0; }
+
+RECT ClientRect(HWND hWnd) {
+  RECT rect{0, 0, 0, 0};
+  GetClientRect(hWnd, &rect);
+  return rect;
+}
+
+HICON SetIcon(HWND hWnd, HICON hIcon, bool big) {
+  return reinterpret_cast<HICON>(SendMessageA(hWnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
+                                              reinterpret_cast<LPARAM>(hIcon)));
+}
+
+HICON GetIcon(HWND hWnd, bool big) {
+  return reinterpret_cast<HICON>(SendMessageA(hWnd, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
+}
+
+std::vector<CWnd*> FocusChain() {
+  std::vector<CWnd*> chain;
+  for (HWND hWnd = GetFocus(); hWnd != nullptr; hWnd = GetParent(hWnd)) {
+    if (CWnd* owner = OwnerOf(hWnd)) chain.push_back(owner);
+  }
+  return chain;
+}
+
+LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The plain window procedure, not the dialog's, which would call back into us.
+  return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+HDC BeginPaint(HWND hWnd) {
+  PAINTSTRUCT paint;
+  const HDC hDC = ::BeginPaint(hWnd, &paint);
+  if (hDC != nullptr) PaintStructs()[hDC] = paint;
+  return hDC;
+}
+
+void EndPaint(HWND hWnd, HDC hDC) {
+  const auto found = PaintStructs().find(hDC);
+  if (found == PaintStructs().end()) return;
+  ::EndPaint(hWnd, &found->second);
+  PaintStructs().erase(found);
+}
+
+HICON LoadIcon(UINT id) { return ::LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)); }
+
+bool LoadString(UINT id, std::string& text) {
+  char buffer[4096];
+  const int length = ::LoadStringA(GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
+  text.assign(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+  return length > 0;
+}
+
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  const HWND parent = owner != nullptr && IsWindowVisible(owner) ? owner : nullptr;
+  return ::MessageBoxA(parent, text.c_str(), caption.c_str(), type | MB_SETFOREGROUND);
+}
+
+}  // namespace afxbackend

@@ -1,0 +1,234 @@
+// The file calls on Windows: the A functions only, so every name is bytes in the ANSI code page.
+
+#include <windows.h>
+
+#include <random>
+
+#include "platform/FileSystem.h"
+
+namespace platform {
+
+const char kPathSeparator = '\\';
+
+namespace {
+
+void SetFromCode(SystemError& error, DWORD code) {
+  error.code = static_cast<int>(code);
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  error.reason = length != 0 && text != nullptr ? std::string(text, length)
+                                                : "system error " + std::to_string(code);
+  if (text != nullptr) LocalFree(text);
+  while (!error.reason.empty() && (error.reason.back() == '\n' || error.reason.back() == '\r' ||
+                                   error.reason.back() == ' ' || error.reason.back() == '.')) {
+    error.reason.pop_back();
+  }
+}
+
+void SetFromLastError(SystemError& error) { SetFromCode(error, GetLastError()); }
+
+class Win32DirectorySearch final : public DirectorySearch {
+ public:
+  // `handle` is INVALID_HANDLE_VALUE for a search that found nothing at all.
+  Win32DirectorySearch(HANDLE handle, const WIN32_FIND_DATAA& first)
+      : m_handle(handle), m_data(first), m_haveData(handle != INVALID_HANDLE_VALUE) {}
+  ~Win32DirectorySearch() override {
+    if (m_handle != INVALID_HANDLE_VALUE) FindClose(m_handle);
+  }
+  Win32DirectorySearch(const Win32DirectorySearch&) = delete;
+  Win32DirectorySearch& operator=(const Win32DirectorySearch&) = delete;
+
+  bool Next(std::string& name, SystemError& error) override {
+    for (;;) {
+      if (!m_haveData) {
+        if (m_handle == INVALID_HANDLE_VALUE) return false;
+        if (!FindNextFileA(m_handle, &m_data)) {
+          // Only the end of the list ends it quietly; anything else would drop drawings.
+          if (GetLastError() != ERROR_NO_MORE_FILES) SetFromLastError(error);
+          return false;
+        }
+      }
+      m_haveData = false;
+      const std::string found = m_data.cFileName;
+      if (found == "." || found == "..") continue;
+      name = found;
+      return true;
+    }
+  }
+
+ private:
+  HANDLE m_handle;
+  WIN32_FIND_DATAA m_data;
+  bool m_haveData;
+};
+
+class Win32ReplacementFile final : public ReplacementFile {
+ public:
+  Win32ReplacementFile(HANDLE handle, std::string tempName, std::string name)
+      : m_handle(handle), m_tempName(std::move(tempName)), m_name(std::move(name)) {}
+  Win32ReplacementFile(const Win32ReplacementFile&) = delete;
+  Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
+
+  ~Win32ReplacementFile() override {
+    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+    if (!m_committed) DeleteFileA(m_tempName.c_str());
+  }
+
+  bool Write(const char* data, std::size_t size, SystemError& error) override {
+    while (size > 0) {
+      const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+      DWORD written = 0;
+      if (!WriteFile(m_handle, data, chunk, &written, nullptr)) {
+        SetFromLastError(error);
+        return false;
+      }
+      data += written;
+      size -= written;
+    }
+    return true;
+  }
+
+  bool Close(SystemError& error) override {
+    // Without the flush a crash after the move could leave an empty file under the old name.
+    const bool flushed = FlushFileBuffers(m_handle) != 0;
+    if (!flushed) SetFromLastError(error);
+    const HANDLE handle = m_handle;
+    m_handle = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle) && flushed) {
+      SetFromLastError(error);
+      return false;
+    }
+    return flushed;
+  }
+
+  bool Commit(SystemError& error) override {
+    if (!MoveFileExA(m_tempName.c_str(), m_name.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      SetFromLastError(error);
+      return false;
+    }
+    m_committed = true;
+    return true;
+  }
+
+ private:
+  HANDLE m_handle;
+  std::string m_tempName;
+  std::string m_name;
+  bool m_committed = false;
+};
+
+// Refuses, before anything is written, what opening the old file for writing would refuse: a
+// read-only file, a directory, a file another program holds open without sharing.
+bool MayReplace(const char* name, SystemError& error) {
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return true;
+    SetFromCode(error, code);
+    return false;
+  }
+  // Windows refuses to open either for writing; say so here too, where the system might not
+  // (Wine run by root opens read-only files all the same).
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    SetFromCode(error, ERROR_ACCESS_DENIED);
+    return false;
+  }
+  const HANDLE handle =
+      CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    SetFromLastError(error);
+    return false;
+  }
+  CloseHandle(handle);
+  return true;
+}
+
+// "<name>.XXXXXX.tmp": ends in ".tmp", so it never matches the drawings' pattern.
+std::string TemporaryName(const std::string& name, std::random_device& random) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string temp = name + '.';
+  for (int i = 0; i < 6; ++i) temp += kLetters[pick(random)];
+  return temp + ".tmp";
+}
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  bool ReadCurrentDirectory(std::string& directory, SystemError& error) override {
+    // The first answer is the size needed; the directory may change in between, so ask again.
+    DWORD size = GetCurrentDirectoryA(0, nullptr);
+    for (;;) {
+      if (size == 0) {
+        SetFromLastError(error);
+        return false;
+      }
+      std::string buffer(size, '\0');
+      const DWORD length = GetCurrentDirectoryA(size, buffer.data());
+      if (length == 0) {
+        SetFromLastError(error);
+        return false;
+      }
+      if (length < size) {
+        buffer.resize(length);
+        directory = std::move(buffer);
+        return true;
+      }
+      size = length;
+    }
+  }
+
+  bool ChangeDirectory(const std::string& directory, SystemError& error) override {
+    if (!SetCurrentDirectoryA(directory.c_str())) {
+      SetFromLastError(error);
+      return false;
+    }
+    return true;
+  }
+
+  std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) override {
+    WIN32_FIND_DATAA data{};
+    const HANDLE handle = FindFirstFileA(pattern, &data);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) {
+        SetFromCode(error, code);
+        return nullptr;
+      }
+    }
+    return std::make_unique<Win32DirectorySearch>(handle, data);
+  }
+
+  std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
+                                                     SystemError& error) override {
+    if (!MayReplace(name, error)) return nullptr;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string tempName = TemporaryName(name, random);
+      const HANDLE handle = CreateFileA(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        return std::make_unique<Win32ReplacementFile>(handle, std::move(tempName), name);
+      }
+      const DWORD code = GetLastError();
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+        SetFromCode(error, code);
+        return nullptr;
+      }
+    }
+    SetFromCode(error, ERROR_FILE_EXISTS);
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static Win32FileSystem fileSystem;
+  return fileSystem;
+}
+
+}  // namespace platform

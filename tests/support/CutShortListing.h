@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+namespace testsupport {
+
+// A listing that fails part-way cannot be had from a real file system on cue; everything else
+// here is real.
+class CutShortSearch final : public platform::DirectorySearch {
+ public:
+  CutShortSearch(std::unique_ptr<platform::DirectorySearch> real, std::size_t entries)
+      : m_real(std::move(real)), m_left(entries) {}
+  bool Next(std::string& name, platform::SystemError& error) override {
+    if (m_left == 0) {
+      error = {EIO, "Input/output error"};
+      return false;
+    }
+    --m_left;
+    return m_real->Next(name, error);
+  }
+
+ private:
+  std::unique_ptr<platform::DirectorySearch> m_real;
+  std::size_t m_left;
+};
+
+class ListingFailsAfter final : public platform::FileSystem {
+ public:
+  explicit ListingFailsAfter(std::size_t entries) : m_entries(entries) {}
+  bool ReadCurrentDirectory(std::string& directory, platform::SystemError& error) override {
+    return m_real.ReadCurrentDirectory(directory, error);
+  }
+  bool ChangeDirectory(const std::string&, platform::SystemError&) override {
+    ADD_FAILURE() << "the generator must not change the working directory";
+    return false;
+  }
+  std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern,
+                                                         platform::SystemError& error) override {
+    auto real = m_real.FindEntries(pattern, error);
+    return real ? std::make_unique<CutShortSearch>(std::move(real), m_entries) : nullptr;
+  }
+  std::unique_ptr<platform::ReplacementFile> CreateReplacement(
+      const char* name, platform::SystemError& error) override {
+    return m_real.CreateReplacement(name, error);
+  }
+
+ private:
+  platform::FileSystem& m_real = platform::SystemFileSystem();
+  std::size_t m_entries;
+};
+
+}  // namespace testsupport
