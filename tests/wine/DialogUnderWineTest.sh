@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# vornex.exe under Wine in a real X server: Enter writes the file and the process ends; Esc ends
+# it and writes nothing; F1 shows the help failure message or starts the help engine, and the
+# dialog stays open. Usage: DialogUnderWineTest.sh WINE VORNEX.EXE
+set -uo pipefail
+wine=$1
+exe=$(realpath "$2")
+work=$(mktemp -d)
+. "$(dirname "$0")/../support/XSession.sh"
+export WINEDEBUG=-all LANG=zh_CN.UTF-8
+
+passed=0
+failed=0
+fail() {
+  echo "FAIL: $1"
+  failed=$((failed + 1))
+}
+title='CGM转换文件生成程序'
+
+start_dialog() {
+  (cd "$1" && exec "$wine" "$exe") >"$work/vornex.log" 2>&1 &
+  app=$!
+  focus_window "$title" 60
+}
+
+drawings() {
+  local dir="$work/$1"
+  mkdir -p "$dir"
+  printf 'drawing\r\n' >"$dir/A1.asc"
+  echo "$dir"
+}
+
+dir=$(drawings enter)
+if ! start_dialog "$dir"; then
+  fail "Enter: the dialog did not come up"
+else
+  xdotool key Return
+  if ! ended "$app"; then
+    fail "Enter: vornex.exe did not end"
+  elif ! grep -q '^K: N "Z:.*\\A1.asc"' "$dir/vornex.prg" 2>/dev/null; then
+    fail "Enter: vornex.prg was not written"
+  else
+    passed=$((passed + 1))
+  fi
+fi
+
+dir=$(drawings escape)
+if ! start_dialog "$dir"; then
+  fail "Esc: the dialog did not come up"
+else
+  xdotool key Escape
+  if ! ended "$app"; then
+    fail "Esc: vornex.exe did not end"
+  elif [ "$(ls -A "$dir")" != "A1.asc" ]; then
+    fail "Esc: something was written: $(ls -A "$dir" | tr '\n' ' ')"
+  else
+    passed=$((passed + 1))
+  fi
+fi
+
+dir=$(drawings help)
+if ! start_dialog "$dir"; then
+  fail "F1: the dialog did not come up"
+else
+  windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l; }
+  before=$(windows)
+  xdotool key F1
+  # Either the failure message, captioned with the application's name, or the help engine's
+  # window (Wine's asks where the missing help file is): a window more than before.
+  for _ in $(seq 200); do [ "$(windows)" -gt "$before" ] && break; sleep 0.1; done
+  if [ "$(windows)" -le "$before" ]; then
+    fail "F1: neither the help failure message nor the help engine appeared"
+  elif ! kill -0 "$app" 2>/dev/null || [ -z "$(xdotool search --onlyvisible --name "$title")" ]; then
+    fail "F1: the dialog did not stay open"
+  elif [ "$(ls -A "$dir")" != "A1.asc" ]; then
+    fail "F1: something was written"
+  else
+    passed=$((passed + 1))
+  fi
+  [ -n "${VORNEX_SCREENSHOT:-}" ] && import -window root "$VORNEX_SCREENSHOT"
+  WINEDEBUG=-all "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null
+  ended "$app" || true
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

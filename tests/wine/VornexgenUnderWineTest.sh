@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# vornexgen.exe under Wine on the sample drawings: the same file the Linux build writes, but for
+# the directory text (a Wine path such as Z:\...) and the backslashes, byte for byte with CR LF.
+# Usage: VornexgenUnderWineTest.sh WINE VORNEXGEN.EXE DRAWINGS-DIR
+set -uo pipefail
+wine=$1
+exe=$(realpath "$2")
+samples=$3
+export WINEDEBUG=-all
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
+}
+
+cp -r "$samples" "$work/drawings"
+dir=$(cd "$work/drawings" && "$wine" cmd /c cd | tr -d '\r')
+out=$("$wine" "$exe" "$dir" 2>"$work/err" | tr -d '\r')
+status=$?
+count=$(find "$work/drawings" -maxdepth 1 -iname '*.asc' | wc -l)
+check "exit status 0" [ "$status" -eq 0 ]
+check "one line naming the file and the count: $out" [ "$out" = "Wrote $dir\\vornex.prg with $count drawings." ]
+check "nothing on standard error" [ ! -s "$work/err" ]
+
+# The expected blocks, from the directory's own listing, in the order the file holds them.
+written="$work/drawings/vornex.prg"
+expected="$work/expected"
+: >"$expected"
+while IFS= read -r line; do
+  case "$line" in
+    'K: N "'*) name=${line#*\"} name=${name%\"} ;;
+    *) continue ;;
+  esac
+  printf 'X: FY\r\nK: N "%s"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n' "$name" >>"$expected"
+done < <(tr -d '\r' <"$written")
+printf 'E : END\r\nE : **** END OF SESSION ****\r\n' >>"$expected"
+check "the file is blocks and trailer, byte for byte" cmp -s "$expected" "$written"
+listed=$(tr -d '\r' <"$written" | sed -n 's/^K: N "\(.*\)"$/\1/p' | sort)
+wanted=$(find "$work/drawings" -maxdepth 1 -iname '*.asc' -printf "$(printf '%s' "$dir" | sed 's/\\/\\\\/g')\\\\%f\n" | sort)
+check "every .asc drawing, in any letter case, named by its Windows path" [ "$listed" = "$wanted" ]
+
+# Failures say why and change nothing.
+"$wine" "$exe" --bogus >/dev/null 2>"$work/err"
+check "an unknown option is a usage error" [ $? -eq 2 ]
+"$wine" "$exe" "$dir\\missing" >/dev/null 2>"$work/err"
+check "a missing directory fails" [ $? -eq 1 ]
+check "and says so" grep -q "^vornexgen: cannot enter the directory" "$work/err"
+cp "$written" "$work/before"
+"$wine" attrib +r "$dir\\vornex.prg" >/dev/null 2>&1
+"$wine" "$exe" "$dir" >/dev/null 2>"$work/err"
+check "a read-only vornex.prg is a failure" [ $? -eq 1 ]
+check "with the system's reason" grep -q "^vornexgen: cannot write .*vornex.prg: .*; nothing was changed" "$work/err"
+check "and stays as it was" cmp -s "$work/before" "$written"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,7 +1,8 @@
 # The Windows executables themselves, run under Wine from the Linux host.
 add_test(NAME VornexgenUnderWine
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/VornexgenUnderWineTest.sh
-                 $<TARGET_FILE:vornexgen> ${PROJECT_SOURCE_DIR}/examples/drawings)
+                 ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vornexgen> ${PROJECT_SOURCE_DIR}/examples/drawings)
 add_test(NAME DialogUnderWine
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/DialogUnderWineTest.sh $<TARGET_FILE:vornex>)
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/DialogUnderWineTest.sh
+                 ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vornex>)
 set_tests_properties(VornexgenUnderWine DialogUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)

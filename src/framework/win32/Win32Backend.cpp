@@ -24,7 +24,22 @@ std::map<HDC, PAINTSTRUCT>& PaintStructs() {
   return paints;
 }
 
-CWnd* OwnerOf(HWND hWnd) { return reinterpret_cast<CWnd*>(GetWindowLongPtrA(hWnd, DWLP_USER)); }
+// Our dialogs' windows: the object that handles their messages, and the dialog class's own
+// window procedure, which does the default handling.
+struct Subclassed {
+  CWnd* owner;
+  WNDPROC original;
+};
+
+std::map<HWND, Subclassed>& Windows() {
+  static std::map<HWND, Subclassed> windows;
+  return windows;
+}
+
+CWnd* OwnerOf(HWND hWnd) {
+  const auto found = Windows().find(hWnd);
+  return found != Windows().end() ? found->second.owner : nullptr;
+}
 
 std::string LastErrorText() {
   const DWORD code = GetLastError();
@@ -56,27 +71,32 @@ void CenterInWorkArea(HWND hWnd) {
   SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Every message of our dialogs goes through the framework's WindowProc, and from there through
+// the message maps or to the dialog class's own procedure.
+LRESULT CALLBACK SubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto found = Windows().find(hWnd);
+  if (found == Windows().end()) return ::DefWindowProcA(hWnd, message, wParam, lParam);
+  const Subclassed window = found->second;
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window.original));
+    Windows().erase(found);
+    return CallWindowProcA(window.original, hWnd, message, wParam, lParam);
+  }
+  return window.owner->WindowProc(message, wParam, lParam);
+}
+
+// The dialog procedure leaves everything to the dialog manager's defaults, but for taking the
+// window over as it is initialised.
 INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    auto* dialog = reinterpret_cast<CDialog*>(lParam);
-    SetWindowLongPtrA(hWnd, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
-    dialog->m_hWnd = hWnd;
-    const LRESULT focusDefault = dialog->WindowProc(WM_INITDIALOG, wParam, 0);
-    CenterInWorkArea(hWnd);
-    return focusDefault;
-  }
-  CWnd* owner = OwnerOf(hWnd);
-  if (owner == nullptr) return FALSE;
-  LRESULT result = 0;
-  if (message == WM_CLOSE) {
-    // The close box and Alt+F4 cancel, as Esc does.
-    owner->WindowProc(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    return TRUE;
-  }
-  if (!owner->OnWndMsg(message, wParam, lParam, &result)) return FALSE;
-  if (message == WM_QUERYDRAGICON) return static_cast<INT_PTR>(result);  // returned directly
-  SetWindowLongPtrA(hWnd, DWLP_MSGRESULT, result);
-  return TRUE;
+  if (message != WM_INITDIALOG) return FALSE;
+  auto* dialog = reinterpret_cast<CDialog*>(lParam);
+  const auto original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
+  Windows()[hWnd] = Subclassed{dialog, original};
+  dialog->m_hWnd = hWnd;
+  const LRESULT focusDefault = dialog->WindowProc(WM_INITDIALOG, wParam, 0);
+  CenterInWorkArea(hWnd);
+  return focusDefault;
 }
 
 bool IsHelpKey(const MSG& msg) {
@@ -149,7 +169,6 @@ void EndModal(HWND hWnd, int result) {
 }
 
 void DestroyWindow(HWND hWnd) {
-  SetWindowLongPtrA(hWnd, DWLP_USER, 0);
   ::DestroyWindow(hWnd);
   ModalStates().erase(hWnd);
 }
@@ -180,8 +199,9 @@ std::vector<CWnd*> FocusChain() {
 }
 
 LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  // The plain window procedure, not the dialog's, which would call back into us.
-  return ::DefWindowProcA(hWnd, message, wParam, lParam);
+  const auto found = Windows().find(hWnd);
+  if (found == Windows().end()) return ::DefWindowProcA(hWnd, message, wParam, lParam);
+  return CallWindowProcA(found->second.original, hWnd, message, wParam, lParam);
 }
 
 HDC BeginPaint(HWND hWnd) {

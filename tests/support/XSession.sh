@@ -1,0 +1,51 @@
+# Sourced by the tests that drive a program in a real X server: starts a fresh Xvfb on a free
+# display and openbox on it, and stops both (and removes $work) when the test ends.
+# Needs $work, a scratch directory of the test's own.
+
+for tool in Xvfb openbox xdotool wmctrl; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup installs it)"; exit 1; }
+done
+
+x_pids=()
+x_cleanup() {
+  for pid in "${x_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap x_cleanup EXIT
+
+# A fresh server, so that no key or window is left over from anything else.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+x_pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+x_pids+=($!)
+for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start"; exit 1; }
+
+# Waits up to $2 seconds for a visible window named $1 and gives it the keyboard focus; sets
+# $window.
+focus_window() {
+  window=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" | head -n1)
+  [ -n "$window" ] || return 1
+  for _ in $(seq 50); do
+    xdotool windowactivate "$window" 2>/dev/null
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to ten seconds for process $1 to end by itself; kills it if it does not.
+ended() {
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; return 0; }
+    sleep 0.1
+  done
+  kill "$1"
+  return 1
+}
