@@ -78,7 +78,7 @@ else
     passed=$((passed + 1))
   fi
   [ -n "${VORNEX_SCREENSHOT:-}" ] && import -window root "$VORNEX_SCREENSHOT"
-  WINEDEBUG=-all "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null
+  "$(dirname "$wine")/wineserver" -k 2>/dev/null
   ended "$app" || true
 fi
 
