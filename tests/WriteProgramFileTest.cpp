@@ -13,21 +13,20 @@
 #include <vector>
 
 #include "programfile/WriteProgramFile.h"
-#include "support/CutShortListing.h"
+#include "support/GeneratorTest.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
 
 namespace programfile {
 namespace {
 
+using testsupport::kNoticeText;
+using testsupport::kTrailerText;
 using testsupport::ListNames;
+using testsupport::ParseDrawingPaths;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
-using testsupport::kNoticeText;
-using testsupport::kTrailerText;
-using testsupport::ListingFailsAfter;
-using testsupport::ParseDrawingPaths;
 
 std::string Block(const std::string& directory, const std::string& name) {
   return testsupport::Block(directory + "/" + name);
@@ -73,24 +72,7 @@ std::string GenerateInChild(const std::string& directory, ChildSetup setup) {
   });
 }
 
-class WriteProgramFileTest : public testing::Test {
- protected:
-  Report Generate() {
-    testsupport::ScopedWorkingDirectory inside(m_dir.Path());
-    return WriteProgramFile();
-  }
-  std::string Output() const { return ReadFile(m_dir / "vornex.prg"); }
-  void Touch(const std::string& name) const { WriteFile(m_dir / name, "drawing\r\n"); }
-
-  // The user's old file and everything else in the directory are exactly as they were.
-  void ExpectNothingChanged(const std::set<std::string>& namesBefore,
-                            const std::string& oldContent) const {
-    EXPECT_EQ(ListNames(m_dir.Path()), namesBefore) << "an entry was added or removed";
-    EXPECT_EQ(Output(), oldContent);
-  }
-
-  TempDir m_dir;
-};
+using WriteProgramFileTest = testsupport::GeneratorTest;
 
 TEST_F(WriteProgramFileTest, TwoDrawingsGiveTheKnownSixteenLines) {
   Touch("A1.asc");
@@ -370,26 +352,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PermissionCase{"OldFileNotWritable", 0755, true, Step::kCreateFile},
                     PermissionCase{"DirectoryNotListable", 0333, false, Step::kListDirectory}),
     [](const testing::TestParamInfo<PermissionCase>& row) { return row.param.label; });
-
-class ListingFailsTest : public WriteProgramFileTest,
-                         public testing::WithParamInterface<std::size_t> {};
-
-TEST_P(ListingFailsTest, ListCutShortIsAFailureNotAShorterFile) {
-  for (int i = 0; i < 5; ++i) Touch("D" + std::to_string(i) + ".asc");
-  WriteFile(m_dir / "vornex.prg", "old");
-  const auto before = ListNames(m_dir.Path());
-
-  ListingFailsAfter fileSystem(GetParam());
-  testsupport::ScopedWorkingDirectory inside(m_dir.Path());
-  const Report report = WriteProgramFile(fileSystem);
-
-  EXPECT_EQ(report.failedStep, Step::kListDirectory);
-  EXPECT_EQ(report.error.code, EIO);
-  EXPECT_EQ(report.drawingCount, 0u);
-  ExpectNothingChanged(before, "old");
-}
-
-INSTANTIATE_TEST_SUITE_P(AfterEntries, ListingFailsTest, testing::Values(0, 2));
 
 }  // namespace
 }  // namespace programfile

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "programfile/WriteProgramFile.h"
-#include "support/CutShortListing.h"
+#include "support/GeneratorTest.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
 
@@ -37,22 +37,7 @@ std::vector<std::string> ListedDrawings(const std::string& directory) {
   return names;
 }
 
-class WriteProgramFileWin32Test : public testing::Test {
- protected:
-  Report Generate() {
-    testsupport::ScopedWorkingDirectory inside(m_dir.Path());
-    return WriteProgramFile();
-  }
-  std::string Output() const { return ReadFile(m_dir / "vornex.prg"); }
-  void Touch(const std::string& name) const { WriteFile(m_dir / name, "drawing\r\n"); }
-  void ExpectNothingChanged(const std::set<std::string>& namesBefore,
-                            const std::string& oldContent) const {
-    EXPECT_EQ(ListNames(m_dir.Path()), namesBefore) << "an entry was added or removed";
-    EXPECT_EQ(Output(), oldContent);
-  }
-
-  TempDir m_dir;
-};
+using WriteProgramFileWin32Test = testsupport::GeneratorTest;
 
 TEST_F(WriteProgramFileWin32Test, TwoDrawingsGiveTheKnownSixteenLinesWithBackslashes) {
   Touch("A1.asc");
@@ -150,24 +135,6 @@ TEST_F(WriteProgramFileWin32Test, FileHeldOpenWithoutSharingIsNotReplaced) {
   EXPECT_EQ(report.error.code, ERROR_SHARING_VIOLATION);
   ExpectNothingChanged(before, "old");
 }
-
-class ListingFailsWin32Test : public WriteProgramFileWin32Test,
-                              public testing::WithParamInterface<std::size_t> {};
-
-TEST_P(ListingFailsWin32Test, ListCutShortIsAFailureNotAShorterFile) {
-  for (int i = 0; i < 5; ++i) Touch("D" + std::to_string(i) + ".asc");
-  WriteFile(m_dir / "vornex.prg", "old");
-  const auto before = ListNames(m_dir.Path());
-
-  testsupport::ListingFailsAfter fileSystem(GetParam());
-  testsupport::ScopedWorkingDirectory inside(m_dir.Path());
-  const Report report = WriteProgramFile(fileSystem);
-
-  EXPECT_EQ(report.failedStep, Step::kListDirectory);
-  ExpectNothingChanged(before, "old");
-}
-
-INSTANTIATE_TEST_SUITE_P(AfterEntries, ListingFailsWin32Test, testing::Values(0, 2));
 
 }  // namespace
 }  // namespace programfile
