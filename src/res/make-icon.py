@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws vornex.ico: a drawing sheet with a part outline and an arrow towards CGM.
 
-Two images, 32x32 and 16x16, 16 colours each, in the Windows standard palette."""
+Two images, 32x32 and 16x16, 16 colours each, in the Windows standard palette; optionally the
+same two as PNG files for the Linux desktop's icon theme."""
 import struct
 import sys
 
@@ -88,7 +89,28 @@ def dib(px):
     return header + palette + b''.join(xor_rows) + b''.join(and_rows)
 
 
-def main(path):
+def png(px):
+    """The same pixels as a PNG, for desktops that take their icons in that form."""
+    import zlib
+    size = len(px)
+    raw = b''
+    for row in px:
+        raw += b'\0' + b''.join(
+            bytes(PALETTE[c]) + b'\xff' if c is not None else b'\0\0\0\0' for c in row)
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack(
+            '>I', zlib.crc32(kind + data) & 0xffffffff)
+    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
+def main(path, png_dir=None):
+    if png_dir:
+        for size in (32, 16):
+            with open(f'{png_dir}/vornex-{size}.png', 'wb') as f:
+                f.write(png(sheet(size)))
     images = [dib(sheet(32)), dib(sheet(16))]
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
@@ -100,4 +122,5 @@ def main(path):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1] if len(sys.argv) > 1 else 'vornex.ico')
+    # make-icon.py [ICO [PNG-DIRECTORY]]
+    main(sys.argv[1] if len(sys.argv) > 1 else 'vornex.ico', sys.argv[2] if len(sys.argv) > 2 else None)

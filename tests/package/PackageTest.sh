@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: lintian has no error for it, its dependencies can be
+# installed from the archive, and, unpacked into a throw-away root, its vornexgen writes the file
+# and its desktop entry starts the dialog in a folder, whatever the folder's name.
+# Usage: PackageTest.sh VORNEX.DEB DRAWINGS-DIR
+set -uo pipefail
+deb=$(realpath "$1")
+samples=$2
+work=$(mktemp -d)
+. "$(dirname "$0")/../support/XSession.sh"
+export LC_ALL=C.UTF-8
+
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
+}
+
+lintian --fail-on error "$deb" >"$work/lintian" 2>&1
+status=$?
+check "lintian reports no error: $(grep '^E:' "$work/lintian" | tr '\n' ' ')" [ "$status" -eq 0 ]
+depends=$(dpkg-deb -f "$deb" Depends)
+check "depends on Qt's widgets" grep -q 'libqt6widgets6' <<<"$depends"
+check "depends on a CJK font" grep -q 'fonts-arphic-uming' <<<"$depends"
+check "its dependencies can be installed from the archive" \
+  sh -c "apt-get install --simulate --no-install-recommends '$deb' >'$work/apt' 2>&1"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+for file in usr/bin/vornex usr/bin/vornexgen usr/libexec/vornex/vornex-open-folder \
+  usr/share/applications/vornex.desktop usr/share/man/man1/vornexgen.1.gz \
+  usr/share/icons/hicolor/16x16/apps/vornex.png usr/share/icons/hicolor/32x32/apps/vornex.png \
+  usr/share/doc/vornex/README.md usr/share/doc/vornex/LICENSE usr/share/doc/vornex/copyright; do
+  check "installs /$file" [ -s "$root/$file" ]
+done
+check "the desktop entry is valid" desktop-file-validate "$root/usr/share/applications/vornex.desktop"
+check "the desktop entry opens folders" grep -qx 'MimeType=inode/directory;' \
+  "$root/usr/share/applications/vornex.desktop"
+check "the man page reads" sh -c "man -l '$root/usr/share/man/man1/vornexgen.1.gz' 2>/dev/null | grep -q 'EXIT STATUS'"
+
+# The installed vornexgen, from the package alone.
+cp -r "$samples" "$work/drawings"
+out=$("$root/usr/bin/vornexgen" "$work/drawings")
+check "vornexgen writes the file: $out" [ "$out" = "Wrote $work/drawings/vornex.prg with 3 drawings." ]
+check "with CR LF line ends" [ "$(grep -c $'\r$' "$work/drawings/vornex.prg")" -eq 23 ]
+
+# The desktop's "Open with" on a folder, as the file manager runs the entry's Exec line: the
+# launcher gets the folder's name as one argument and no shell ever sees it.
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vornex.desktop")
+check "the entry runs the launcher on the folder" [ "$exec_line" = "/usr/libexec/vornex/vornex-open-folder %f" ]
+folder="$work/dwg \$(touch pwned); \`touch pwned\` 'x'"
+mkdir -p "$folder"
+printf 'drawing\r\n' >"$folder/A1.asc"
+(cd "$work" && exec "$root/usr/libexec/vornex/vornex-open-folder" "$folder") >"$work/launcher.log" 2>&1 &
+app=$!
+if focus_window 'CGM'; then
+  check "the dialog runs in the folder" [ "$(readlink "/proc/$app/cwd")" = "$folder" ]
+  xdotool key Return
+  check "and ends after writing" ended "$app"
+  check "vornex.prg in the folder" grep -q "^K: N \"$folder/A1.asc\"" "$folder/vornex.prg"
+else
+  check "the dialog came up from the launcher: $(cat "$work/launcher.log")" false
+fi
+check "nothing ran the folder's name" [ ! -e "$work/pwned" ] && [ ! -e "$folder/pwned" ]
+"$root/usr/libexec/vornex/vornex-open-folder" "$work/missing" 2>"$work/err"
+check "a missing folder is a failure that says so" grep -q "cannot open the folder" "$work/err"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
