@@ -46,6 +46,7 @@ struct SeenBox {
   QString title;
   QString text;
   QMessageBox::Icon icon;
+  bool otherWindowVisible;  // whether any other window was on the screen with it
 };
 
 // Answers every message box that opens, and remembers it.
@@ -54,7 +55,11 @@ class MessageBoxWatcher {
   MessageBoxWatcher() {
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        m_seen.push_back({box->windowTitle(), box->text(), box->icon()});
+        bool others = false;
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+          others = others || (window != box && window->isVisible());
+        }
+        m_seen.push_back({box->windowTitle(), box->text(), box->icon(), others});
         box->accept();
       }
     });
@@ -379,15 +384,6 @@ TEST_F(DialogTest, FailureIsToldAfterTheDialogClosedAndTheOldFileIsKept) {
   WriteFile(m_dir / "A1.asc", "drawing");
   WriteFile(m_dir / "vornex.prg", "old");
   chmod((m_dir / "vornex.prg").c_str(), 0444);
-  bool visibleDuringBox = true;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      visibleDuringBox = afxqt::Widget(m_dlg.GetSafeHwnd())->isVisible();
-    }
-  });
-  poll.start(1);
-
   Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
 
   ASSERT_EQ(m_boxes.Seen().size(), 1u);
@@ -397,7 +393,7 @@ TEST_F(DialogTest, FailureIsToldAfterTheDialogClosedAndTheOldFileIsKept) {
   EXPECT_EQ(box.text.toStdString(),
             "无法生成vornex.prg：无法写入文件" + m_dir.Path() +
                 "/vornex.prg。\n原因：Permission denied\n原有的文件没有改动。");
-  EXPECT_FALSE(visibleDuringBox);
+  EXPECT_FALSE(box.otherWindowVisible) << "the dialog had not closed";
   EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
 }
 

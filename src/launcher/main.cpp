@@ -1,6 +1,6 @@
-// vornex-open-folder FOLDER: starts the dialog with FOLDER as its working directory, for the
-// desktop's "Open with" on a folder. vornex itself takes no arguments; the folder's name reaches
-// chdir() and nothing else, with no shell in between.
+// vornex-open-folder [FOLDER]: starts the dialog with FOLDER as its working directory, for the
+// desktop's "Open with" on a folder (from the menu, with no folder, where it is). vornex itself
+// takes no arguments; the folder's name reaches chdir() and nothing else, with no shell between.
 
 #include <unistd.h>
 
@@ -27,12 +27,12 @@ std::string VornexPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "Usage: vornex-open-folder FOLDER\n");
+  if (argc > 2) {
+    std::fprintf(stderr, "Usage: vornex-open-folder [FOLDER]\n");
     return 2;
   }
   platform::SystemError error;
-  if (!platform::SystemFileSystem().ChangeDirectory(argv[1], error)) {
+  if (argc == 2 && !platform::SystemFileSystem().ChangeDirectory(argv[1], error)) {
     std::fprintf(stderr, "vornex: cannot open the folder '%s': %s\n",
                  programfile::Printable(argv[1]).c_str(), error.reason.c_str());
     return 1;
