@@ -1,0 +1,179 @@
+// The generator under faults made real: writes cut off at every byte, the process killed at any
+// moment, other generators running at once, the directory changing under it. Whatever happens,
+// vornex.prg is the old file or the complete new one, and the failure is told.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "programfile/WriteProgramFile.h"
+#include "support/GeneratorTest.h"
+#include "support/ProgramFileText.h"
+#include "support/TestSupport.h"
+
+namespace programfile {
+namespace {
+
+using testsupport::ListNames;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+std::string Outcome(const Report& report) {
+  return std::to_string(static_cast<int>(report.failedStep)) + " " +
+         std::to_string(report.error.code);
+}
+
+// Starts WriteProgramFile in `directory` in a child; `limit` caps the size of any file it writes.
+pid_t StartGenerator(const std::string& directory, int resultFd, rlim_t limit = RLIM_INFINITY) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (limit != RLIM_INFINITY) {
+    const rlimit cap{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(4);
+    signal(SIGXFSZ, SIG_IGN);
+  }
+  if (chdir(directory.c_str()) != 0) _exit(5);
+  const std::string result = Outcome(WriteProgramFile());
+  if (resultFd >= 0 && write(resultFd, result.data(), result.size()) < 0) _exit(6);
+  _exit(0);
+}
+
+// Runs one generator in a child to its end and returns Outcome() of its report.
+std::string GenerateInChild(const std::string& directory, rlim_t limit = RLIM_INFINITY) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = StartGenerator(directory, fds[1], limit);
+  close(fds[1]);
+  std::string result;
+  char buffer[64];
+  ssize_t got;
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, got);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
+}
+
+class FaultInjectionTest : public testsupport::GeneratorTest {
+ protected:
+  void Drawings(int count) {
+    for (int i = 0; i < count; ++i) Touch("drawing-number-" + std::to_string(i) + ".asc");
+  }
+  // Removes what a killed generator could not: its temporary file.
+  void RemoveTemporaries() {
+    for (const auto& name : ListNames(m_dir.Path())) {
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
+        unlink((m_dir / name).c_str());
+      }
+    }
+  }
+};
+
+TEST_F(FaultInjectionTest, WriteCutOffAtEveryByteLeavesTheOldFile) {
+  Drawings(30);
+  ASSERT_TRUE(Generate().Succeeded());
+  const std::size_t size = Output().size();
+  ASSERT_GT(size, 2000u);
+  WriteFile(m_dir / "vornex.prg", "the user's old file");
+  const auto before = ListNames(m_dir.Path());
+
+  const std::string expected =
+      std::to_string(static_cast<int>(Step::kWriteFile)) + " " + std::to_string(EFBIG);
+  for (std::size_t limit = 0; limit < size; ++limit) {
+    ASSERT_EQ(GenerateInChild(m_dir.Path(), limit), expected) << "cut off at byte " << limit;
+    ASSERT_EQ(ListNames(m_dir.Path()), before) << "cut off at byte " << limit;
+    ASSERT_EQ(Output(), "the user's old file") << "cut off at byte " << limit;
+  }
+}
+
+TEST_F(FaultInjectionTest, KilledAtAnyMomentLeavesTheOldOrTheWholeNewFile) {
+  Drawings(20000);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Generate().Succeeded());
+  const auto duration = std::chrono::steady_clock::now() - start;
+  const std::string newFile = Output();
+  const std::string oldFile = "the user's old file";
+
+  int old = 0;
+  int complete = 0;
+  constexpr int kMoments = 40;
+  for (int moment = 0; moment <= kMoments; ++moment) {
+    WriteFile(m_dir / "vornex.prg", oldFile);
+    const pid_t pid = StartGenerator(m_dir.Path(), -1);
+    // Spread over twice the generation's time: a child also needs time to start.
+    std::this_thread::sleep_for(duration * 2 * moment / kMoments);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const std::string after = Output();
+    ASSERT_TRUE(after == oldFile || after == newFile)
+        << "killed at " << moment << "/" << kMoments << ": a file of " << after.size() << " bytes";
+    ++(after == oldFile ? old : complete);
+    RemoveTemporaries();
+  }
+  // Both ends were reached, so the kills did fall inside the generation.
+  EXPECT_GT(old, 0);
+  EXPECT_GT(complete, 0);
+}
+
+TEST_F(FaultInjectionTest, GeneratorsRunningAtOnceLeaveOneCompleteFile) {
+  Drawings(2000);
+  ASSERT_TRUE(Generate().Succeeded());
+  const std::string expected = Output();
+  const auto names = ListNames(m_dir.Path());
+
+  for (int round = 0; round < 20; ++round) {
+    WriteFile(m_dir / "vornex.prg", "old");
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 6; ++i) pids.push_back(StartGenerator(m_dir.Path(), -1));
+    for (const pid_t pid : pids) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_EQ(Output(), expected) << "round " << round;
+    ASSERT_EQ(ListNames(m_dir.Path()), names) << "round " << round;
+  }
+}
+
+TEST_F(FaultInjectionTest, NamesChangingWhileListedGiveAValidFileOrAFailure) {
+  Drawings(3000);
+  const pid_t churner = fork();
+  if (churner == 0) {
+    // Adds and removes drawings as fast as it can, until it is stopped.
+    for (unsigned i = 0;; ++i) {
+      const std::string name = m_dir / ("churn-" + std::to_string(i % 500) + ".asc");
+      if (i % 1000 < 500) {
+        WriteFile(name, "x");
+      } else {
+        unlink(name.c_str());
+      }
+    }
+  }
+  int failures = 0;
+  for (int run = 0; run < 30; ++run) {
+    const Report report = Generate();
+    if (!report.Succeeded()) {
+      EXPECT_EQ(report.failedStep, Step::kListDirectory) << report.error.reason;
+      ++failures;
+      continue;
+    }
+    const auto paths = testsupport::ParseDrawingPaths(Output());
+    ASSERT_EQ(paths.size(), report.drawingCount);
+    ASSERT_GE(paths.size(), 3000u);  // the drawings that stayed are all there
+  }
+  kill(churner, SIGKILL);
+  waitpid(churner, nullptr, 0);
+  RemoveTemporaries();
+  EXPECT_LT(failures, 30);
+}
+
+}  // namespace
+}  // namespace programfile
