@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Measures vornexgen against the floor (bench/floor.cpp) and a shell loop, side by side.
+
+For each size it makes a directory of that many matching drawings and as many other files on the
+real file system (kept between runs), runs the three tools in turn several times, and reports
+the median wall time, the peak resident memory and the ratios to the floor. The results also go
+to a CSV file for plotting."""
+
+import argparse
+import csv
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+TARGET_TIME_RATIO = 1.15   # vornexgen against the floor, at 100,000 entries and beyond
+TARGET_MEMORY_MIB = 1.0    # vornexgen's peak memory at the largest size, over that at 10
+
+
+def make_directory(root, count):
+    path = os.path.join(root, f'{count}-drawings')
+    marker = os.path.join(path, '.complete')
+    if os.path.exists(marker):
+        return path
+    os.makedirs(path, exist_ok=True)
+    for i in range(count):
+        for name in (f'drawing-{i:07d}.asc', f'note-{i:07d}.txt'):
+            os.close(os.open(os.path.join(path, name), os.O_CREAT | os.O_WRONLY, 0o644))
+    open(marker, 'w').close()
+    return path
+
+
+def run(command, cwd):
+    """Wall time in seconds and peak resident memory in KiB of one run."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f'{command[0]} failed in {cwd}')
+    return elapsed, usage.ru_maxrss
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument('--vornexgen', required=True)
+    parser.add_argument('--floor', required=True)
+    parser.add_argument('--shell-loop', required=True)
+    parser.add_argument('--data', required=True, help='where the test directories are kept')
+    parser.add_argument('--results', required=True, help='the CSV file to write')
+    parser.add_argument('--sizes', default='10,1000,100000,1000000')
+    parser.add_argument('--runs', type=int, default=5)
+    parser.add_argument('--shell-max', type=int, default=1000000,
+                        help='skip the shell loop above this many drawings')
+    args = parser.parse_args()
+    # The tools run inside the test directories.
+    args.vornexgen, args.floor, args.shell_loop = (
+        os.path.abspath(p) for p in (args.vornexgen, args.floor, args.shell_loop))
+
+    tools = {'floor': [args.floor], 'vornexgen': [args.vornexgen],
+             'shell loop': ['bash', args.shell_loop]}
+    rows = []
+    for count in [int(s) for s in args.sizes.split(',')]:
+        print(f'preparing {count} drawings ...', file=sys.stderr, flush=True)
+        path = make_directory(args.data, count)
+        times = {name: [] for name in tools}
+        memory = {name: 0 for name in tools}
+        for _ in range(args.runs):  # alternating, so that drift hits every tool alike
+            for name, command in tools.items():
+                if name == 'shell loop' and count > args.shell_max:
+                    continue
+                elapsed, peak = run(command, path)
+                times[name].append(elapsed)
+                memory[name] = max(memory[name], peak)
+        size = os.path.getsize(os.path.join(path, 'vornex.prg'))
+        floor = statistics.median(times['floor'])
+        for name in tools:
+            if not times[name]:
+                continue
+            median = statistics.median(times[name])
+            rows.append({'drawings': count, 'tool': name, 'median_s': f'{median:.4f}',
+                         'ratio_to_floor': f'{median / floor:.3f}',
+                         'peak_rss_kib': memory[name], 'file_bytes': size,
+                         'runs': len(times[name])})
+
+    os.makedirs(os.path.dirname(os.path.abspath(args.results)), exist_ok=True)
+    with open(args.results, 'w', newline='') as f:
+        writer = csv.DictWriter(f, fieldnames=list(rows[0]))
+        writer.writeheader()
+        writer.writerows(rows)
+
+    print(f'{"drawings":>10}  {"tool":<11} {"median s":>10} {"x floor":>8} {"peak MiB":>9}')
+    for row in rows:
+        print(f'{row["drawings"]:>10}  {row["tool"]:<11} {row["median_s"]:>10} '
+              f'{row["ratio_to_floor"]:>8} {row["peak_rss_kib"] / 1024:>9.2f}')
+
+    ours = [r for r in rows if r['tool'] == 'vornexgen']
+    verdicts = []
+    for row in ours:
+        if row['drawings'] >= 100000:
+            ok = float(row['ratio_to_floor']) <= TARGET_TIME_RATIO
+            verdicts.append(f'time at {row["drawings"]}: {row["ratio_to_floor"]} x floor '
+                            f'(target {TARGET_TIME_RATIO}) {"met" if ok else "MISSED"}')
+    if len(ours) >= 2:
+        growth = (ours[-1]['peak_rss_kib'] - ours[0]['peak_rss_kib']) / 1024
+        ok = growth <= TARGET_MEMORY_MIB
+        verdicts.append(f'memory from {ours[0]["drawings"]} to {ours[-1]["drawings"]}: '
+                        f'{growth:+.2f} MiB (target {TARGET_MEMORY_MIB}) {"met" if ok else "MISSED"}')
+    print('\n'.join(verdicts))
+    print(f'results: {args.results}')
+
+
+if __name__ == '__main__':
+    main()
