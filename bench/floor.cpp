@@ -1,5 +1,7 @@
 // The floor for vornexgen's time: list the working directory once and write the same bytes to
-// vornex.prg, with nothing else (no temporary file, no sync, no checks of names).
+// vornex.prg, with nothing else (no temporary file, no sync, no checks of names). With --durable
+// it writes them aside, syncs and renames, as any replacement that survives a crash must: that
+// shows what the disk's sync costs apart from vornexgen's own work.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,10 +30,12 @@ void Flush(int fd, std::string& buffer) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool durable = argc > 1 && std::strcmp(argv[1], "--durable") == 0;
+  const char* target = durable ? "vornex.prg.floor.tmp" : "vornex.prg";
   char directory[PATH_MAX];
   if (getcwd(directory, sizeof directory) == nullptr) return 1;
-  const int fd = open("vornex.prg", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int fd = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   DIR* dir = opendir(".");
   if (fd < 0 || dir == nullptr) return 1;
   std::string buffer;
@@ -47,9 +51,14 @@ int main() {
     buffer += "\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n";
     if (buffer.size() >= (1 << 16)) Flush(fd, buffer);
   }
-  if (!any) buffer += "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD" "asc\xCE\xC4\xBC\xFE\r\n";
+  if (!any)
+    buffer +=
+        "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD"
+        "asc\xCE\xC4\xBC\xFE\r\n";
   buffer += "E : END\r\nE : **** END OF SESSION ****\r\n";
   Flush(fd, buffer);
   closedir(dir);
-  return close(fd) == 0 ? 0 : 1;
+  if (durable && fsync(fd) != 0) return 1;
+  if (close(fd) != 0) return 1;
+  return durable && rename(target, "vornex.prg") != 0 ? 1 : 0;
 }

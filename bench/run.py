@@ -31,15 +31,15 @@ def make_directory(root, count):
     return path
 
 
-def run(command, cwd):
+def run(peakrss, command, cwd):
     """Wall time in seconds and peak resident memory in KiB of one run."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
+    done = subprocess.run([peakrss] + command, cwd=cwd, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f'{command[0]} failed in {cwd}')
-    return elapsed, usage.ru_maxrss
+    if done.returncode != 0:
+        sys.exit(f'{command[0]} failed in {cwd}: {done.stderr}')
+    return elapsed, int(done.stderr.split()[-1])
 
 
 def main():
@@ -47,6 +47,7 @@ def main():
     parser.add_argument('--vornexgen', required=True)
     parser.add_argument('--floor', required=True)
     parser.add_argument('--shell-loop', required=True)
+    parser.add_argument('--peakrss', required=True, help='bench/peakrss.cpp, built')
     parser.add_argument('--data', required=True, help='where the test directories are kept')
     parser.add_argument('--results', required=True, help='the CSV file to write')
     parser.add_argument('--sizes', default='10,1000,100000,1000000')
@@ -55,22 +56,27 @@ def main():
                         help='skip the shell loop above this many drawings')
     args = parser.parse_args()
     # The tools run inside the test directories.
-    args.vornexgen, args.floor, args.shell_loop = (
-        os.path.abspath(p) for p in (args.vornexgen, args.floor, args.shell_loop))
+    args.vornexgen, args.floor, args.shell_loop, args.peakrss = (
+        os.path.abspath(p) for p in (args.vornexgen, args.floor, args.shell_loop, args.peakrss))
 
     tools = {'floor': [args.floor], 'vornexgen': [args.vornexgen],
-             'shell loop': ['bash', args.shell_loop]}
+             'floor+sync': [args.floor, '--durable'], 'shell loop': ['bash', args.shell_loop]}
     rows = []
     for count in [int(s) for s in args.sizes.split(',')]:
         print(f'preparing {count} drawings ...', file=sys.stderr, flush=True)
         path = make_directory(args.data, count)
         times = {name: [] for name in tools}
         memory = {name: 0 for name in tools}
-        for _ in range(args.runs):  # alternating, so that drift hits every tool alike
-            for name, command in tools.items():
+        names = list(tools)
+        for run_index in range(args.runs):
+            # Alternating, and in a rotating order: each tool replaces the file another left, so
+            # that no tool always follows the same one.
+            shift = run_index % len(names)
+            for name in names[shift:] + names[:shift]:
+                command = tools[name]
                 if name == 'shell loop' and count > args.shell_max:
                     continue
-                elapsed, peak = run(command, path)
+                elapsed, peak = run(args.peakrss, command, path)
                 times[name].append(elapsed)
                 memory[name] = max(memory[name], peak)
         size = os.path.getsize(os.path.join(path, 'vornex.prg'))
@@ -90,9 +96,9 @@ def main():
         writer.writeheader()
         writer.writerows(rows)
 
-    print(f'{"drawings":>10}  {"tool":<11} {"median s":>10} {"x floor":>8} {"peak MiB":>9}')
+    print(f'{"drawings":>10}  {"tool":<12} {"median s":>10} {"x floor":>8} {"peak MiB":>9}')
     for row in rows:
-        print(f'{row["drawings"]:>10}  {row["tool"]:<11} {row["median_s"]:>10} '
+        print(f'{row["drawings"]:>10}  {row["tool"]:<12} {row["median_s"]:>10} '
               f'{row["ratio_to_floor"]:>8} {row["peak_rss_kib"] / 1024:>9.2f}')
 
     ours = [r for r in rows if r['tool'] == 'vornexgen']
