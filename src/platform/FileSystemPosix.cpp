@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "platform/FileSystem.h"
+#include "platform/TemporaryName.h"
 #include "platform/Wildcard.h"
 
 namespace platform {
@@ -139,15 +139,6 @@ bool MayReplace(const char* name, SystemError& error) {
   return true;
 }
 
-// "<name>.XXXXXX.tmp": ends in ".tmp", so it never matches the drawings' pattern.
-std::string TemporaryName(const std::string& name, std::random_device& random) {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  std::string temp = name + '.';
-  for (int i = 0; i < 6; ++i) temp += kLetters[pick(random)];
-  return temp + ".tmp";
-}
-
 class PosixFileSystem final : public FileSystem {
  public:
   bool ReadCurrentDirectory(std::string& directory, SystemError& error) override {
@@ -184,9 +175,9 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
                                                      SystemError& error) override {
     if (!MayReplace(name, error)) return nullptr;
-    std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string tempName = TemporaryName(name, random);
+      std::string tempName =
+          TemporaryName(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
       // Mode 0666 lets the umask and any default ACL give the file what a plain create would.
       const int fd =
           open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

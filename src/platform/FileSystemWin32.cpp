@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <random>
-
 #include "platform/FileSystem.h"
+#include "platform/TemporaryName.h"
 
 namespace platform {
 
@@ -147,15 +146,6 @@ bool MayReplace(const char* name, SystemError& error) {
   return true;
 }
 
-// "<name>.XXXXXX.tmp": ends in ".tmp", so it never matches the drawings' pattern.
-std::string TemporaryName(const std::string& name, std::random_device& random) {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  std::string temp = name + '.';
-  for (int i = 0; i < 6; ++i) temp += kLetters[pick(random)];
-  return temp + ".tmp";
-}
-
 class Win32FileSystem final : public FileSystem {
  public:
   bool ReadCurrentDirectory(std::string& directory, SystemError& error) override {
@@ -205,9 +195,9 @@ class Win32FileSystem final : public FileSystem {
   std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
                                                      SystemError& error) override {
     if (!MayReplace(name, error)) return nullptr;
-    std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string tempName = TemporaryName(name, random);
+      // One case only: Windows names do not tell letters' cases apart.
+      std::string tempName = TemporaryName(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
       const HANDLE handle = CreateFileA(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {

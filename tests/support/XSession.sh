@@ -49,3 +49,11 @@ ended() {
   kill "$1"
   return 1
 }
+
+# Makes $work/$1 holding one drawing, A1.asc, and prints its path.
+drawings() {
+  local dir="$work/$1"
+  mkdir -p "$dir"
+  printf 'drawing\r\n' >"$dir/A1.asc"
+  echo "$dir"
+}

@@ -23,13 +23,6 @@ start_dialog() {
   focus_window "$title" 60
 }
 
-drawings() {
-  local dir="$work/$1"
-  mkdir -p "$dir"
-  printf 'drawing\r\n' >"$dir/A1.asc"
-  echo "$dir"
-}
-
 dir=$(drawings enter)
 if ! start_dialog "$dir"; then
   fail "Enter: the dialog did not come up"

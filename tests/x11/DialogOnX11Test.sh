@@ -23,13 +23,6 @@ start_dialog() {
   focus_window 'CGM'
 }
 
-drawings() {
-  local dir="$work/$1"
-  mkdir -p "$dir"
-  printf 'drawing\r\n' >"$dir/A1.asc"
-  echo "$dir"
-}
-
 # Enter: the file, byte for byte, and the process has ended.
 dir=$(drawings enter)
 if ! start_dialog "$dir"; then

@@ -395,8 +395,9 @@ HICON SetIcon(HWND hWnd, HICON hIcon, bool big) {
   const HICON previous = slot;
   slot = hIcon;
   QIcon icon;
-  for (const HICON each : {hWnd->bigIcon, hWnd->smallIcon}) {
-    if (each != nullptr && (icon.isNull() || each != hWnd->bigIcon)) icon.addPixmap(each->pixmap);
+  if (hWnd->bigIcon != nullptr) icon.addPixmap(hWnd->bigIcon->pixmap);
+  if (hWnd->smallIcon != nullptr && hWnd->smallIcon != hWnd->bigIcon) {
+    icon.addPixmap(hWnd->smallIcon->pixmap);
   }
   hWnd->widget->setWindowIcon(icon);
   return previous;
