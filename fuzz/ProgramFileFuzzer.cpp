@@ -43,6 +43,7 @@ class MemoryFileSystem final : public platform::FileSystem {
                                                          platform::SystemError&) override {
     return std::make_unique<Search>(m_names);
   }
+  bool MayReplace(const char*, platform::SystemError&) override { return true; }
   std::unique_ptr<platform::ReplacementFile> CreateReplacement(const char*,
                                                                platform::SystemError&) override {
     return std::make_unique<File>(*this);

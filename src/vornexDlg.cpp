@@ -42,6 +42,9 @@ void TellUser(const programfile::Report& report) {
                        DescribeUnsafeByte(report.unsafeByte).c_str());
       break;
     case Step::kCreateFile:
+      AfxFormatString2(message, IDS_FAILED_CREATE, directory.c_str(), reason);
+      break;
+    case Step::kOldFileProtected:
     case Step::kWriteFile:
       AfxFormatString2(message, IDS_FAILED_WRITE, path.c_str(), reason);
       break;

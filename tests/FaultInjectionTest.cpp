@@ -146,6 +146,7 @@ TEST_F(FaultInjectionTest, GeneratorsRunningAtOnceLeaveOneCompleteFile) {
 TEST_F(FaultInjectionTest, NamesChangingWhileListedGiveAValidFileOrAFailure) {
   Drawings(3000);
   const pid_t churner = fork();
+  ASSERT_GE(churner, 0);
   if (churner == 0) {
     // Adds and removes drawings as fast as it can, until it is stopped.
     for (unsigned i = 0;; ++i) {
@@ -157,6 +158,15 @@ TEST_F(FaultInjectionTest, NamesChangingWhileListedGiveAValidFileOrAFailure) {
       }
     }
   }
+  // Stopped however the test ends: an ASSERT returns early, and a churner left running would
+  // go on filling the directory.
+  struct StopChurner {
+    pid_t pid;
+    ~StopChurner() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } stop{churner};
   int failures = 0;
   for (int run = 0; run < 30; ++run) {
     const Report report = Generate();
@@ -169,9 +179,6 @@ TEST_F(FaultInjectionTest, NamesChangingWhileListedGiveAValidFileOrAFailure) {
     ASSERT_EQ(paths.size(), report.drawingCount);
     ASSERT_GE(paths.size(), 3000u);  // the drawings that stayed are all there
   }
-  kill(churner, SIGKILL);
-  waitpid(churner, nullptr, 0);
-  RemoveTemporaries();
   EXPECT_LT(failures, 30);
 }
 

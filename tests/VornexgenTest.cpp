@@ -1,6 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,7 +15,10 @@
 
 namespace {
 
+using testsupport::ListNames;
+using testsupport::Output;
 using testsupport::ReadFile;
+using testsupport::RunOptions;
 using testsupport::RunProgram;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -86,6 +96,37 @@ TEST(VornexgenTest, FailureSaysWhyAndKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(dir / "vornex.prg"), "old");
 }
 
+TEST(VornexgenTest, OnlyUnwritableNamesSayWhyTheFileHoldsTheNotice) {
+  TempDir dir;
+  WriteFile(dir / "bad\".asc", "drawing");
+  WriteFile(dir / "bad\t.asc", "drawing");
+
+  const auto result = RunProgram(kProgram, {dir.Path()}, "/");
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "Wrote " + dir.Path() +
+                            "/vornex.prg with no drawings: 2 matching names could not be written, "
+                            "so it holds the no-drawings notice.\n");
+  EXPECT_EQ(ReadFile(dir / "vornex.prg").size(), 56u);
+}
+
+TEST(VornexgenTest, FolderWithoutRoomForANewFileIsBlamedNotTheOldFile) {
+  TempDir dir;
+  WriteFile(dir / "A1.asc", "drawing");
+  WriteFile(dir / "vornex.prg", "old");
+  ASSERT_EQ(chmod((dir / "vornex.prg").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+  RunOptions asNobody;
+  asNobody.asNobody = true;
+
+  const auto result = RunProgram(kProgram, {dir.Path()}, "/", asNobody);
+
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "vornexgen: cannot create a new file in the directory " + dir.Path() +
+                            ": Permission denied; nothing was changed\n");
+  EXPECT_EQ(ReadFile(dir / "vornex.prg"), "old");
+}
+
 TEST(VornexgenTest, MissingDirectoryIsAFailure) {
   TempDir dir;
 
@@ -131,6 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"Help", {"--help"}, 0, "Usage: vornexgen [DIRECTORY]\n", ""},
         UsageCase{"HelpWinsOverADirectory", {".", "--help"}, 0, "Usage: vornexgen", ""},
         UsageCase{"Version", {"--version"}, 0, "vornexgen (vornex) 1.0.0.1\n", ""},
+        UsageCase{"AbbreviatedHelp", {"--hel"}, 0, "Usage: vornexgen [DIRECTORY]\n", ""},
+        UsageCase{"AbbreviatedVersion", {"--v"}, 0, "vornexgen (vornex) 1.0.0.1\n", ""},
+        UsageCase{"HelpWithAnArgument",
+                  {"--help=all"},
+                  2,
+                  "",
+                  "vornexgen: option '--help' doesn't allow an argument\n" + kTryHelp},
         UsageCase{"UnknownLongOption",
                   {"--force"},
                   2,
@@ -141,5 +189,190 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TwoDirectories", {".", "."}, 2, "", "vornexgen: extra operand '.'\n" + kTryHelp},
         UsageCase{"DashDash", {"--", "."}, 0, "Wrote ", "", true}),
     [](const testing::TestParamInfo<UsageCase>& row) { return row.param.label; });
+
+// What vornexgen prints may have nowhere to go; the exit status and standard error say so.
+struct BrokenOutputCase {
+  const char* label;
+  std::vector<std::string> args;  ///< "DIR" stands for the drawings' directory
+  Output out;
+  int exitCode;
+  std::string err;  ///< "DIR" likewise
+  bool writesFile;
+};
+
+class VornexgenBrokenOutputTest : public testing::TestWithParam<BrokenOutputCase> {};
+
+std::string WithDirectory(std::string text, const std::string& directory) {
+  for (std::size_t at; (at = text.find("DIR")) != std::string::npos;) {
+    text.replace(at, 3, directory);
+  }
+  return text;
+}
+
+TEST_P(VornexgenBrokenOutputTest, FailsWithAMessageThatTellsWhetherTheFileWasWritten) {
+  const BrokenOutputCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir / "A1.asc", "drawing");
+  std::vector<std::string> args;
+  for (const auto& arg : c.args) args.push_back(WithDirectory(arg, dir.Path()));
+  RunOptions options;
+  options.out = c.out;
+
+  const auto result = RunProgram(kProgram, args, "/", options);
+
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.err, WithDirectory(c.err, dir.Path()));
+  if (c.writesFile) {
+    EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + kTrailer);
+  } else {
+    EXPECT_EQ(ListNames(dir.Path()).count("vornex.prg"), 0u);
+  }
+}
+
+const char kFullError[] = "vornexgen: write error: No space left on device";
+const char kClosedError[] = "vornexgen: write error: Bad file descriptor";
+const char kWrittenAllTheSame[] = "; DIR/vornex.prg was written all the same\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, VornexgenBrokenOutputTest,
+    testing::Values(BrokenOutputCase{"HelpIntoAFullOutput",
+                                     {"--help"},
+                                     Output::kFull,
+                                     1,
+                                     std::string(kFullError) + "\n",
+                                     false},
+                    BrokenOutputCase{"HelpIntoAClosedOutput",
+                                     {"--help"},
+                                     Output::kClosed,
+                                     1,
+                                     std::string(kClosedError) + "\n",
+                                     false},
+                    BrokenOutputCase{"VersionIntoAFullOutput",
+                                     {"--version"},
+                                     Output::kFull,
+                                     1,
+                                     std::string(kFullError) + "\n",
+                                     false},
+                    BrokenOutputCase{"VersionIntoAClosedOutput",
+                                     {"--version"},
+                                     Output::kClosed,
+                                     1,
+                                     std::string(kClosedError) + "\n",
+                                     false},
+                    BrokenOutputCase{"RunIntoAFullOutput",
+                                     {"DIR"},
+                                     Output::kFull,
+                                     3,
+                                     kFullError + std::string(kWrittenAllTheSame),
+                                     true},
+                    BrokenOutputCase{"RunIntoAClosedOutput",
+                                     {"DIR"},
+                                     Output::kClosed,
+                                     3,
+                                     kClosedError + std::string(kWrittenAllTheSame),
+                                     true}),
+    [](const testing::TestParamInfo<BrokenOutputCase>& row) { return row.param.label; });
+
+TEST(VornexgenTest, WithEveryStandardDescriptorClosedTheFileIsStillExact) {
+  // The new file must not take descriptor 1 or 2, where the report would land in it.
+  TempDir dir;
+  WriteFile(dir / "A1.asc", "drawing");
+  WriteFile(dir / "bad\".asc", "drawing");
+  RunOptions closed;
+  closed.inputClosed = true;
+  closed.out = Output::kClosed;
+  closed.err = Output::kClosed;
+
+  const auto result = RunProgram(kProgram, {dir.Path()}, "/", closed);
+
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + kTrailer);
+}
+
+TEST(VornexgenTest, LeftOutNamesThatCannotBeReportedAreAFailureToReport) {
+  TempDir dir;
+  WriteFile(dir / "A1.asc", "drawing");
+  WriteFile(dir / "bad\".asc", "drawing");
+  RunOptions fullError;
+  fullError.err = Output::kFull;
+
+  const auto result = RunProgram(kProgram, {dir.Path()}, "/", fullError);
+
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.out, "Wrote " + dir.Path() + "/vornex.prg with 1 drawing.\n");
+}
+
+// A signal that ends vornexgen while it writes leaves the old file and no temporary file behind,
+// and the process dies of that signal (a shell shows 128 + N).
+class VornexgenSignalTest : public testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = new TempDir;
+    // Enough drawings that writing them takes far longer than delivering a signal.
+    for (int i = 0; i < 200000; ++i) {
+      const std::string name = *s_dir / ("drawing-" + std::to_string(i) + ".asc");
+      const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      ASSERT_GE(fd, 0) << name;
+      close(fd);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete s_dir;
+    s_dir = nullptr;
+  }
+  static TempDir* s_dir;
+};
+
+TempDir* VornexgenSignalTest::s_dir = nullptr;
+
+TEST_P(VornexgenSignalTest, LeavesTheOldFileAndNoTemporary) {
+  const int signalNumber = GetParam();
+  const TempDir& dir = *s_dir;
+  WriteFile(dir / "vornex.prg", "the user's old file");
+  const auto before = ListNames(dir.Path());
+
+  // Told by the file system the moment the temporary file appears.
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_CREATE), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit noCore{0, 0};  // SIGQUIT would leave a core file in the directory
+    const int devNull = open("/dev/null", O_RDWR);
+    if (setrlimit(RLIMIT_CORE, &noCore) != 0 || devNull < 0 || dup2(devNull, 1) < 0 ||
+        dup2(devNull, 2) < 0) {
+      _exit(126);
+    }
+    execl(kProgram.c_str(), kProgram.c_str(), dir.Path().c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string created;
+  alignas(inotify_event) char events[4096];
+  while (created.find(".tmp") == std::string::npos) {
+    const ssize_t got = read(watch, events, sizeof events);
+    ASSERT_GT(got, 0);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0) created = event->name;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ASSERT_EQ(kill(pid, signalNumber), 0);
+  close(watch);
+
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "ended before the signal came, with status " << status;
+  EXPECT_EQ(WTERMSIG(status), signalNumber);
+  EXPECT_EQ(ReadFile(dir / "vornex.prg"), "the user's old file");
+  EXPECT_EQ(ListNames(dir.Path()), before) << created << " was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, VornexgenSignalTest,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE),
+                         [](const testing::TestParamInfo<int>& row) {
+                           return std::string("SIG") + sigabbrev_np(row.param);
+                         });
 
 }  // namespace

@@ -53,13 +53,16 @@ std::string Outcome(Step step, int code) {
 struct ChildSetup {
   bool asNobody = false;
   rlim_t fileSizeLimit = RLIM_INFINITY;
+  mode_t umask = 022;
+  gid_t extraGroup = 0;  ///< a group that nobody belongs to besides its own
 };
 
 // Runs the generator in `directory` in a child process, so that limits and lost privileges do not
 // reach the test itself; returns Outcome() of its report.
 std::string GenerateInChild(const std::string& directory, ChildSetup setup) {
   return testsupport::RunInChild([&](int resultFd) {
-    if (setup.asNobody && !testsupport::BecomeNobody()) _exit(3);
+    if (setup.asNobody && !testsupport::BecomeNobody(setup.extraGroup)) _exit(3);
+    umask(setup.umask);
     if (setup.fileSizeLimit != RLIM_INFINITY) {
       const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
@@ -150,9 +153,8 @@ TEST_F(WriteProgramFileTest, ALongerOldFileIsReplacedNotAppendedTo) {
 }
 
 TEST_F(WriteProgramFileTest, NewFileGetsTheModeOfAPlainCreate) {
-  WriteFile(m_dir / "vornex.prg", "old");
-  chmod((m_dir / "vornex.prg").c_str(), 0600);
   for (const mode_t mask : {022, 077, 002, 0}) {
+    unlink((m_dir / "vornex.prg").c_str());
     const mode_t previous = umask(mask);
     const Report report = Generate();
     umask(previous);
@@ -259,7 +261,7 @@ TEST_F(WriteProgramFileTest, ReadOnlyOldFileIsNotReplacedEvenByRoot) {
 
   const Report report = Generate();
 
-  EXPECT_EQ(report.failedStep, Step::kCreateFile);
+  EXPECT_EQ(report.failedStep, Step::kOldFileProtected);
   EXPECT_EQ(report.error.code, EACCES);
   ExpectNothingChanged(before, "the user's own file");
 }
@@ -290,6 +292,72 @@ TEST_F(WriteProgramFileTest, SymbolicLinkIsReplacedAndItsTargetNeverWritten) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(Output(), Block(m_dir.Path(), "A1.asc") + kTrailerText);
   EXPECT_EQ(ReadFile(m_dir / "target.txt"), "not to be touched");
+}
+
+// The replaced file keeps what its owner gave it, whoever runs the generator and whatever the
+// umask.
+struct KeptModeCase {
+  const char* label;
+  mode_t mode;
+  bool ownedByNobody;
+  bool runAsNobody;
+  mode_t umask;
+};
+
+class KeptModeTest : public WriteProgramFileTest,
+                     public testing::WithParamInterface<KeptModeCase> {};
+
+TEST_P(KeptModeTest, ReplacedFileKeepsItsModeOwnerAndGroup) {
+  const KeptModeCase& c = GetParam();
+  Touch("A1.asc");
+  const std::string file = m_dir / "vornex.prg";
+  WriteFile(file, "old");
+  ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+  const unsigned owner = c.ownedByNobody ? testsupport::kNobodyId : 0;
+  ASSERT_EQ(chown(file.c_str(), owner, owner), 0);
+  if (c.runAsNobody) {
+    ASSERT_EQ(chown(m_dir.Path().c_str(), testsupport::kNobodyId, testsupport::kNobodyId), 0);
+  }
+
+  ASSERT_EQ(GenerateInChild(m_dir.Path(), {c.runAsNobody, RLIM_INFINITY, c.umask}),
+            Outcome(Step::kNone, 0));
+
+  struct stat st;
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+  EXPECT_EQ(st.st_uid, owner);
+  EXPECT_EQ(st.st_gid, owner);
+  EXPECT_EQ(Output(), Block(m_dir.Path(), "A1.asc") + kTrailerText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, KeptModeTest,
+    testing::Values(KeptModeCase{"PrivateFileOfNobodyReplacedByRoot", 0600, true, false, 022},
+                    KeptModeCase{"SharedFileReplacedUnderATightUmask", 0664, false, false, 077},
+                    KeptModeCase{"NobodysOwnFileReplacedByNobody", 0640, true, true, 0}),
+    [](const testing::TestParamInfo<KeptModeCase>& row) { return row.param.label; });
+
+TEST_F(WriteProgramFileTest, FileOfAnotherOwnerKeepsAtLeastItsGroup) {
+  // Nobody, a member of group 100, may write root's file through that group, but may not give
+  // the new file to root: it becomes nobody's, in group 100 still.
+  constexpr unsigned kGroup = 100;
+  Touch("A1.asc");
+  const std::string file = m_dir / "vornex.prg";
+  WriteFile(file, "old");
+  ASSERT_EQ(chown(file.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+  ASSERT_EQ(chown(m_dir.Path().c_str(), testsupport::kNobodyId, testsupport::kNobodyId), 0);
+
+  ChildSetup setup;
+  setup.asNobody = true;
+  setup.extraGroup = kGroup;
+  ASSERT_EQ(GenerateInChild(m_dir.Path(), setup), Outcome(Step::kNone, 0));
+
+  struct stat st;
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_EQ(st.st_uid, testsupport::kNobodyId);
+  EXPECT_EQ(st.st_gid, kGroup);
 }
 
 // A full disk, made real with a file size limit: every short write fails the whole generation.
@@ -349,7 +417,7 @@ TEST_P(PermissionTest, RefusedAccessIsAFailureAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Nobody, PermissionTest,
     testing::Values(PermissionCase{"DirectoryNotWritable", 0755, false, Step::kCreateFile},
-                    PermissionCase{"OldFileNotWritable", 0755, true, Step::kCreateFile},
+                    PermissionCase{"OldFileNotWritable", 0755, true, Step::kOldFileProtected},
                     PermissionCase{"DirectoryNotListable", 0333, false, Step::kListDirectory}),
     [](const testing::TestParamInfo<PermissionCase>& row) { return row.param.label; });
 

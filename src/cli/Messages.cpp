@@ -18,6 +18,12 @@ std::string DescribeUnsafeByte(unsigned char byte) {
 std::string SuccessLine(const programfile::Report& report) {
   const std::size_t count = report.drawingCount;
   std::string line = "Wrote " + Printable(report.path) + " with ";
+  if (count == 0 && !report.leftOut.empty()) {
+    const std::size_t names = report.leftOut.size();
+    return line + "no drawings: " + std::to_string(names) +
+           (names == 1 ? " matching name" : " matching names") +
+           " could not be written, so it holds the no-drawings notice.";
+  }
   if (count == 0) return line + "no drawings (no .asc files found).";
   return line + std::to_string(count) + (count == 1 ? " drawing." : " drawings.");
 }
@@ -42,6 +48,10 @@ std::string FailureLine(const programfile::Report& report) {
       return "cannot write " + path + ": the directory's path holds " +
              DescribeUnsafeByte(report.unsafeByte) + ", which the program file cannot carry";
     case Step::kCreateFile:
+      line = "cannot create a new file in the directory " + Printable(report.directory) + ": " +
+             reason;
+      break;
+    case Step::kOldFileProtected:
     case Step::kWriteFile:
       line = "cannot write " + path + ": " + reason;
       break;

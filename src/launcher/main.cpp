@@ -5,31 +5,58 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "programfile/Printable.h"
 
 namespace {
 
-// Where vornex lies, from this launcher's own directory: fixed by the install layout.
-std::string VornexPath() {
-  std::string self(4096, '\0');
+// The absolute path of vornex, from this launcher's own directory as the install layout fixes
+// it. Resolved before the launcher enters the folder: a relative path, resolved there, would run
+// whatever the folder's neighbours hold. Empty, with the reason in `problem`, if it cannot be.
+std::string VornexPath(const char* argv0, std::string& problem) {
+  std::string self(PATH_MAX, '\0');
   const ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
-  self.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  if (length > 0 && static_cast<std::size_t>(length) < self.size()) {
+    self.resize(static_cast<std::size_t>(length));
+  } else if (std::strchr(argv0, '/') != nullptr) {
+    // Without /proc (some sandboxes), the path it was started by.
+    self = argv0;
+  } else {
+    problem = "cannot tell where the launcher lies (no /proc, and started by name alone)";
+    return {};
+  }
   const std::size_t slash = self.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
-  return dir + "/" + VORNEX_FROM_LAUNCHER;
+  const std::string candidate =
+      (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" +
+      VORNEX_FROM_LAUNCHER;
+  char resolved[PATH_MAX];
+  if (realpath(candidate.c_str(), resolved) == nullptr) {
+    problem = "cannot find " + programfile::Printable(candidate) + ": " + std::strerror(errno);
+    return {};
+  }
+  return resolved;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!platform::OpenStandardDescriptors()) return 1;
   if (argc > 2) {
     std::fprintf(stderr, "Usage: vornex-open-folder [FOLDER]\n");
     return 2;
+  }
+  std::string problem;
+  const std::string vornex = VornexPath(argv[0], problem);
+  if (vornex.empty()) {
+    std::fprintf(stderr, "vornex: %s\n", problem.c_str());
+    return 1;
   }
   platform::SystemError error;
   if (argc == 2 && !platform::SystemFileSystem().ChangeDirectory(argv[1], error)) {
@@ -37,9 +64,9 @@ int main(int argc, char** argv) {
                  programfile::Printable(argv[1]).c_str(), error.reason.c_str());
     return 1;
   }
-  const std::string vornex = VornexPath();
   char* const args[] = {const_cast<char*>(vornex.c_str()), nullptr};
   execv(vornex.c_str(), args);
-  std::fprintf(stderr, "vornex: cannot start %s: %s\n", vornex.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "vornex: cannot start %s: %s\n", programfile::Printable(vornex).c_str(),
+               std::strerror(errno));
   return 1;
 }

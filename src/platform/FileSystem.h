@@ -48,8 +48,12 @@ class FileSystem {
   /// Starts a search of the working directory. Matching ignores letter case; entries of every
   /// kind match. An empty directory is an empty search, not a failure.
   virtual std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) = 0;
-  /// Prepares to replace `name` in the working directory. Fails when the existing entry may not
-  /// be replaced: read-only, not writable by this process.
+  /// Fails when the existing entry `name` of the working directory may not be replaced:
+  /// read-only, not writable by this process, held open by another program.
+  virtual bool MayReplace(const char* name, SystemError& error) = 0;
+  /// Starts the new version of `name` in the working directory; it takes the old file's
+  /// permissions and, where the process may set them, its owner. Fails when no new file can be
+  /// created there. Checks nothing about the old file: ask MayReplace() first.
   virtual std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
                                                              SystemError& error) = 0;
 };

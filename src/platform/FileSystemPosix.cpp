@@ -1,9 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "platform/FileSystem.h"
@@ -51,16 +54,76 @@ class PosixDirectorySearch final : public DirectorySearch {
   std::string m_pattern;
 };
 
+// A temporary file must not outlive a process that a signal ends. The handler may only make
+// async-signal-safe calls, so the file's name is kept where it can read it without locks, in a
+// buffer of fixed size. The name is relative to the working directory, which the generation
+// depends on and so never changes during one. One file at a time is covered, which is all a
+// generation writes.
+constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
+char g_pendingName[NAME_MAX + 1];
+volatile sig_atomic_t g_pendingSet = 0;
+
+extern "C" void RemovePendingAndDie(int signalNumber) {
+  if (g_pendingSet != 0) unlink(g_pendingName);
+  // SA_RESETHAND has put back the default action; the signal is blocked until we return, and
+  // then ends the process as it would have without us.
+  raise(signalNumber);
+}
+
+// Installed once, and only for signals whose action is still the default: an ignored SIGHUP
+// (nohup) stays ignored, and a handler of the program's own stays in place.
+void InstallCleanupHandlers() {
+  struct sigaction action {};
+  action.sa_handler = RemovePendingAndDie;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (const int signalNumber : kCleanupSignals) sigaddset(&action.sa_mask, signalNumber);
+  for (const int signalNumber : kCleanupSignals) {
+    struct sigaction current {};
+    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+        (current.sa_flags & SA_SIGINFO) == 0) {
+      sigaction(signalNumber, &action, nullptr);
+    }
+  }
+}
+
+// Blocks the cleanup signals in this thread for its lifetime, so that a file is never created or
+// renamed without the handler knowing.
+class CleanupSignalsBlocked {
+ public:
+  CleanupSignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signalNumber : kCleanupSignals) sigaddset(&set, signalNumber);
+    pthread_sigmask(SIG_BLOCK, &set, &m_previous);
+  }
+  ~CleanupSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
+  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
+
+ private:
+  sigset_t m_previous;
+};
+
 class PosixReplacementFile final : public ReplacementFile {
  public:
+  // Called with the cleanup signals blocked.
   PosixReplacementFile(int fd, std::string tempName, std::string name)
-      : m_fd(fd), m_tempName(std::move(tempName)), m_name(std::move(name)) {}
+      : m_fd(fd), m_tempName(std::move(tempName)), m_name(std::move(name)) {
+    if (g_pendingSet == 0 && m_tempName.size() < sizeof g_pendingName) {
+      std::memcpy(g_pendingName, m_tempName.c_str(), m_tempName.size() + 1);
+      g_pendingSet = 1;
+      m_pending = true;
+    }
+  }
   PosixReplacementFile(const PosixReplacementFile&) = delete;
   PosixReplacementFile& operator=(const PosixReplacementFile&) = delete;
 
   ~PosixReplacementFile() override {
+    CleanupSignalsBlocked blocked;
     if (m_fd >= 0) close(m_fd);
     if (!m_committed) unlink(m_tempName.c_str());
+    Forget();
   }
 
   bool Write(const char* data, std::size_t size, SystemError& error) override {
@@ -97,11 +160,15 @@ class PosixReplacementFile final : public ReplacementFile {
   }
 
   bool Commit(SystemError& error) override {
-    if (rename(m_tempName.c_str(), m_name.c_str()) != 0) {
-      SetFromErrno(error, errno);
-      return false;
+    {
+      CleanupSignalsBlocked blocked;
+      if (rename(m_tempName.c_str(), m_name.c_str()) != 0) {
+        SetFromErrno(error, errno);
+        return false;
+      }
+      m_committed = true;
+      Forget();
     }
-    m_committed = true;
     // Best effort: makes the rename itself durable where the file system allows it.
     const int dirFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
@@ -112,15 +179,41 @@ class PosixReplacementFile final : public ReplacementFile {
   }
 
  private:
+  void Forget() {
+    if (m_pending) g_pendingSet = 0;
+    m_pending = false;
+  }
+
   int m_fd;
   std::string m_tempName;
   std::string m_name;
   bool m_committed = false;
+  bool m_pending = false;
 };
+
+// The new file takes the old one's permissions, so that a private file stays private, and its
+// owner and group where the process may set them. As with `sed -i`, an owner that cannot be
+// kept is no failure: the file is then the writer's, with at least the old group if possible.
+bool TakeOverOldFile(const char* name, int fd, SystemError& error) {
+  struct stat old;
+  if (lstat(name, &old) != 0) {
+    if (errno == ENOENT) return true;
+    SetFromErrno(error, errno);
+    return false;
+  }
+  if (!S_ISREG(old.st_mode)) return true;  // a link or other entry is replaced, not copied
+  // The owner first: changing it may clear set-id bits that the mode then restores.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  if (fchmod(fd, old.st_mode & 07777) != 0) {
+    SetFromErrno(error, errno);
+    return false;
+  }
+  return true;
+}
 
 // The replaced entry is swapped by rename(), which ignores the old file's permissions; refuse
 // here what a plain create-and-truncate would have been refused.
-bool MayReplace(const char* name, SystemError& error) {
+bool OldFileMayBeReplaced(const char* name, SystemError& error) {
   struct stat st;
   if (lstat(name, &st) != 0) {
     if (errno == ENOENT) return true;
@@ -172,16 +265,26 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixDirectorySearch>(dir, pattern);
   }
 
+  bool MayReplace(const char* name, SystemError& error) override {
+    return OldFileMayBeReplaced(name, error);
+  }
+
   std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
                                                      SystemError& error) override {
-    if (!MayReplace(name, error)) return nullptr;
+    static const bool handlersInstalled = (InstallCleanupHandlers(), true);
+    (void)handlersInstalled;
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string tempName =
           TemporaryName(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+      CleanupSignalsBlocked blocked;
       // Mode 0666 lets the umask and any default ACL give the file what a plain create would.
       const int fd =
           open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd >= 0) return std::make_unique<PosixReplacementFile>(fd, std::move(tempName), name);
+      if (fd >= 0) {
+        auto file = std::make_unique<PosixReplacementFile>(fd, tempName, name);
+        if (!TakeOverOldFile(name, fd, error)) return nullptr;
+        return file;
+      }
       if (errno != EEXIST) {
         SetFromErrno(error, errno);
         return nullptr;

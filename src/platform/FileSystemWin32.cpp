@@ -103,6 +103,17 @@ class Win32ReplacementFile final : public ReplacementFile {
   }
 
   bool Commit(SystemError& error) override {
+    // The move keeps the new file's attributes: give it the old one's first, so that a hidden
+    // or system file stays so. Read-only never gets here.
+    const DWORD old = GetFileAttributesA(m_name.c_str());
+    if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      if (!SetFileAttributesA(m_tempName.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
+        SetFromLastError(error);
+        return false;
+      }
+    }
     if (!MoveFileExA(m_tempName.c_str(), m_name.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       SetFromLastError(error);
@@ -121,7 +132,7 @@ class Win32ReplacementFile final : public ReplacementFile {
 
 // Refuses, before anything is written, what opening the old file for writing would refuse: a
 // read-only file, a directory, a file another program holds open without sharing.
-bool MayReplace(const char* name, SystemError& error) {
+bool OldFileMayBeReplaced(const char* name, SystemError& error) {
   const DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
@@ -192,9 +203,12 @@ class Win32FileSystem final : public FileSystem {
     return std::make_unique<Win32DirectorySearch>(handle, data);
   }
 
+  bool MayReplace(const char* name, SystemError& error) override {
+    return OldFileMayBeReplaced(name, error);
+  }
+
   std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
                                                      SystemError& error) override {
-    if (!MayReplace(name, error)) return nullptr;
     for (int attempt = 0; attempt < 100; ++attempt) {
       // One case only: Windows names do not tell letters' cases apart.
       std::string tempName = TemporaryName(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");

@@ -37,6 +37,9 @@ Report WriteProgramFile(platform::FileSystem& fileSystem) {
     return Fail(report, Step::kUnsafeDirectory);
   }
 
+  if (!fileSystem.MayReplace(kOutputFileName, report.error)) {
+    return Fail(report, Step::kOldFileProtected);
+  }
   const auto file = fileSystem.CreateReplacement(kOutputFileName, report.error);
   if (!file) return Fail(report, Step::kCreateFile);
   auto search = fileSystem.FindEntries(kSearchPattern, report.error);

@@ -10,13 +10,14 @@ namespace programfile {
 
 /// Where a generation stopped.
 enum class Step {
-  kNone,             ///< it did not: the file was written
-  kReadDirectory,    ///< the working directory could not be read
-  kUnsafeDirectory,  ///< the directory's path holds a byte the file cannot carry
-  kCreateFile,       ///< the new file could not be started, or the old one may not be replaced
-  kListDirectory,    ///< the directory could not be listed to its end
-  kWriteFile,        ///< the new file could not be written, synced or closed
-  kReplaceFile,      ///< the new file could not be put in place of the old one
+  kNone,              ///< it did not: the file was written
+  kReadDirectory,     ///< the working directory could not be read
+  kUnsafeDirectory,   ///< the directory's path holds a byte the file cannot carry
+  kOldFileProtected,  ///< the old file may not be replaced
+  kCreateFile,        ///< no new file could be created in the directory
+  kListDirectory,     ///< the directory could not be listed to its end
+  kWriteFile,         ///< the new file could not be written, synced or closed
+  kReplaceFile,       ///< the new file could not be put in place of the old one
 };
 
 /// An entry whose name matched but cannot be written into a drawing block.

@@ -61,9 +61,11 @@ if focus_window 'CGM'; then
 else
   check "the dialog came up from the launcher: $(cat "$work/launcher.log")" false
 fi
-check "nothing ran the folder's name" [ ! -e "$work/pwned" ] && [ ! -e "$folder/pwned" ]
+check "nothing ran the folder's name beside it" [ ! -e "$work/pwned" ]
+check "nothing ran the folder's name inside it" [ ! -e "$folder/pwned" ]
 "$root/usr/libexec/vornex/vornex-open-folder" "$work/missing" 2>"$work/err"
-check "a missing folder is a failure that says so" grep -q "cannot open the folder" "$work/err"
+check "a missing folder is a failure" [ $? -eq 1 ]
+check "that says so" grep -q "cannot open the folder" "$work/err"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -45,6 +45,9 @@ class ListingFailsAfter final : public platform::FileSystem {
     auto real = m_real.FindEntries(pattern, error);
     return real ? std::make_unique<CutShortSearch>(std::move(real), m_entries) : nullptr;
   }
+  bool MayReplace(const char* name, platform::SystemError& error) override {
+    return m_real.MayReplace(name, error);
+  }
   std::unique_ptr<platform::ReplacementFile> CreateReplacement(
       const char* name, platform::SystemError& error) override {
     return m_real.CreateReplacement(name, error);

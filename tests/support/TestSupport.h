@@ -63,12 +63,27 @@ struct ProgramResult {
   std::string err;
 };
 
-/// Runs `program` with `args` in `directory`, with no standard input, and gathers what it said.
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& directory);
+/// Where a program's standard output or error goes.
+enum class Output {
+  kPipe,    ///< gathered into the result
+  kFull,    ///< /dev/full: every write fails with "No space left on device"
+  kClosed,  ///< not open at all
+};
 
-/// Drops root privileges to the "nobody" user and group; false if that failed.
-bool BecomeNobody();
+struct RunOptions {
+  Output out = Output::kPipe;
+  Output err = Output::kPipe;
+  bool inputClosed = false;  ///< else /dev/null
+  bool asNobody = false;
+};
+
+/// Runs `program` with `args` in `directory` and gathers what it said.
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& directory, const RunOptions& options = {});
+
+/// Drops root privileges to the "nobody" user and group, and to `extraGroup` too if it is not 0;
+/// false if that failed.
+bool BecomeNobody(unsigned extraGroup = 0);
 constexpr unsigned kNobodyId = 65534;
 #endif
 

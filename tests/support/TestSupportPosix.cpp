@@ -109,7 +109,7 @@ std::string RunInChild(const std::function<void(int resultFd)>& body) {
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& directory) {
+                         const std::string& directory, const RunOptions& options) {
   int outPipe[2];
   int errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) Throw("pipe");
@@ -120,13 +120,31 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // Puts on `fd` what `output` asks for; the pipe's ends are closed in any case.
+    const auto redirect = [](int fd, Output output, int pipeFd) {
+      switch (output) {
+        case Output::kPipe:
+          return dup2(pipeFd, fd) >= 0;
+        case Output::kFull: {
+          const int full = open("/dev/full", O_WRONLY);
+          return full >= 0 && dup2(full, fd) >= 0 && close(full) == 0;
+        }
+        case Output::kClosed:
+          return close(fd) == 0;
+      }
+      return false;
+    };
     const int devNull = open("/dev/null", O_RDONLY);
-    if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0 ||
-        chdir(directory.c_str()) != 0) {
+    if (devNull < 0 || dup2(devNull, 0) < 0 || close(devNull) != 0 ||
+        (options.inputClosed && close(0) != 0) || !redirect(1, options.out, outPipe[1]) ||
+        !redirect(2, options.err, errPipe[1]) || chdir(directory.c_str()) != 0 ||
+        (options.asNobody && !BecomeNobody())) {
       _exit(126);
     }
     close(outPipe[0]);
+    close(outPipe[1]);
     close(errPipe[0]);
+    close(errPipe[1]);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
@@ -160,9 +178,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
-bool BecomeNobody() {
-  return setgroups(0, nullptr) == 0 && setgid(kNobodyId) == 0 && setuid(kNobodyId) == 0 &&
-         geteuid() == kNobodyId;
+bool BecomeNobody(unsigned extraGroup) {
+  const gid_t groups[] = {static_cast<gid_t>(extraGroup)};
+  return setgroups(extraGroup != 0 ? 1 : 0, groups) == 0 && setgid(kNobodyId) == 0 &&
+         setuid(kNobodyId) == 0 && geteuid() == kNobodyId;
 }
 
 }  // namespace testsupport

@@ -72,7 +72,7 @@ else
   fi
   [ -n "${VORNEX_SCREENSHOT:-}" ] && import -window root "$VORNEX_SCREENSHOT"
   "$(dirname "$wine")/wineserver" -k 2>/dev/null
-  ended "$app" || true
+  ended "$app" || fail "F1: vornex.exe did not end once Wine was stopped"
 fi
 
 echo "$passed passed, $failed failed"

@@ -59,5 +59,30 @@ for way in Escape close-box alt+F4; do
   fi
 done
 
+# Started with standard error, or all three standard descriptors, closed and no runtime directory,
+# Qt has a warning to give: it must not go into the connection to the X server, which would take
+# the lowest free descriptor.
+for closed in stderr all; do
+  dir=$(drawings "closed-$closed")
+  case "$closed" in
+    stderr) (cd "$dir" && unset XDG_RUNTIME_DIR && exec "$vornex" 2>&-) & ;;
+    all) (cd "$dir" && unset XDG_RUNTIME_DIR && exec "$vornex" <&- >&- 2>&-) & ;;
+  esac
+  app=$!
+  if ! focus_window 'CGM'; then
+    fail "$closed closed: the dialog did not come up"
+    kill "$app" 2>/dev/null
+    continue
+  fi
+  xdotool key Return
+  if ! ended "$app"; then
+    fail "$closed closed: vornex did not end"
+  elif ! grep -q "^K: N \"$dir/A1.asc\"" "$dir/vornex.prg"; then
+    fail "$closed closed: vornex.prg was not written"
+  else
+    passed=$((passed + 1))
+  fi
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
