@@ -140,7 +140,7 @@ TEST(ResourceTest, StringTableHoldsTheMessagesInChinese) {
   EXPECT_EQ(String(AFX_IDP_FAILED_TO_LAUNCH_HELP), "启动帮助失败。");
   EXPECT_EQ(String(IDS_FAILED_WRITE).rfind("无法生成vornex.prg：", 0), 0u);
   for (const UINT id : {IDS_FAILED_READ_DIRECTORY, IDS_FAILED_UNSAFE_DIRECTORY, IDS_FAILED_LIST,
-                        IDS_FAILED_REPLACE}) {
+                        IDS_FAILED_REPLACE, IDS_FAILED_CREATE}) {
     EXPECT_EQ(String(id).rfind("无法生成vornex.prg：", 0), 0u) << id;
   }
   EXPECT_NE(String(IDS_LEFT_OUT).find("%2"), std::string::npos);

@@ -294,6 +294,17 @@ TEST_F(WriteProgramFileTest, SymbolicLinkIsReplacedAndItsTargetNeverWritten) {
   EXPECT_EQ(ReadFile(m_dir / "target.txt"), "not to be touched");
 }
 
+TEST_F(WriteProgramFileTest, HardLinkKeepsTheOldContentAndTheNameGetsTheNew) {
+  Touch("A1.asc");
+  WriteFile(m_dir / "vornex.prg", "old");
+  ASSERT_EQ(link((m_dir / "vornex.prg").c_str(), (m_dir / "kept.txt").c_str()), 0);
+
+  ASSERT_TRUE(Generate().Succeeded());
+
+  EXPECT_EQ(Output(), Block(m_dir.Path(), "A1.asc") + kTrailerText);
+  EXPECT_EQ(ReadFile(m_dir / "kept.txt"), "old");
+}
+
 // The replaced file keeps what its owner gave it, whoever runs the generator and whatever the
 // umask.
 struct KeptModeCase {

@@ -102,7 +102,7 @@ TEST_F(WriteProgramFileWin32Test, ReadOnlyOldFileIsNotReplaced) {
 
   const Report report = Generate();
 
-  EXPECT_EQ(report.failedStep, Step::kCreateFile);
+  EXPECT_EQ(report.failedStep, Step::kOldFileProtected);
   EXPECT_EQ(report.error.code, ERROR_ACCESS_DENIED);
   EXPECT_FALSE(report.error.reason.empty());
   ExpectNothingChanged(before, "old");
@@ -115,7 +115,7 @@ TEST_F(WriteProgramFileWin32Test, DirectoryNamedLikeTheFileIsNotReplaced) {
 
   const Report report = Generate();
 
-  EXPECT_EQ(report.failedStep, Step::kCreateFile);
+  EXPECT_EQ(report.failedStep, Step::kOldFileProtected);
   EXPECT_EQ(report.error.code, ERROR_ACCESS_DENIED);
   EXPECT_EQ(ListNames(m_dir.Path()), before);
 }
@@ -131,9 +131,24 @@ TEST_F(WriteProgramFileWin32Test, FileHeldOpenWithoutSharingIsNotReplaced) {
   const Report report = Generate();
   CloseHandle(held);
 
-  EXPECT_EQ(report.failedStep, Step::kCreateFile);
+  EXPECT_EQ(report.failedStep, Step::kOldFileProtected);
   EXPECT_EQ(report.error.code, ERROR_SHARING_VIOLATION);
   ExpectNothingChanged(before, "old");
+}
+
+TEST_F(WriteProgramFileWin32Test, HiddenAndSystemOldFileKeepsItsAttributes) {
+  Touch("A1.asc");
+  WriteFile(m_dir / "vornex.prg", "old");
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(SetFileAttributesA((m_dir / "vornex.prg").c_str(), kept));
+  ASSERT_EQ(GetFileAttributesA((m_dir / "vornex.prg").c_str()) & kept, kept)
+      << "this file system keeps no such attributes";
+
+  const Report report = Generate();
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  EXPECT_EQ(Output(), Block(m_dir.Path() + "\\A1.asc") + kTrailerText);
+  EXPECT_EQ(GetFileAttributesA((m_dir / "vornex.prg").c_str()) & kept, kept);
 }
 
 }  // namespace
