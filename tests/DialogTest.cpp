@@ -166,7 +166,7 @@ TEST_F(DialogTest, UsesASongStyleChineseFontOfNinePoints) {
   });
 }
 
-TEST_F(DialogTest, StaticTextsWrapInsideTheirRectanglesAndShowOnlyWholeLines) {
+TEST_F(DialogTest, StaticTextsWrapInsideTheirRectanglesAndShowTheLinesThatStartInside) {
   Run([&](QWidget* dialog) {
     const auto controls = Controls(dialog);
     ASSERT_EQ(controls.size(), 4u);
@@ -178,14 +178,14 @@ TEST_F(DialogTest, StaticTextsWrapInsideTheirRectanglesAndShowOnlyWholeLines) {
                            QStringLiteral("2.目录中不要有中文或空格,I-Deas不支持；"),
                            QStringLiteral("3.运行本软件，单击生成prg文件；"),
                            QStringLiteral("4.将生成的prg文件在I-Deas里运行。")}));
-    // Too long for one line of its 8 units: what wraps below the rectangle is not shown.
+    // Too long for one line of its 8 units: what wraps to below the rectangle is not shown.
     const QStringList version = afxqt::StaticControlLines(controls[2]);
     ASSERT_EQ(version.size(), 1);
     EXPECT_TRUE(QStringLiteral("Tavik v1.0 20130509").startsWith(version[0]));
     const QFontMetrics metrics(controls[2]->font());
     for (QWidget* control : {controls[1], controls[2], controls[3]}) {
       const QStringList lines = afxqt::StaticControlLines(control);
-      EXPECT_LE(lines.size() * metrics.height(), control->height());
+      EXPECT_LT((lines.size() - 1) * metrics.height(), control->height());
       for (const QString& line : lines) {
         EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), control->width())
             << line.toStdString();

@@ -21,7 +21,8 @@ status=$?
 check "lintian reports no error: $(grep '^E:' "$work/lintian" | tr '\n' ' ')" [ "$status" -eq 0 ]
 depends=$(dpkg-deb -f "$deb" Depends)
 check "depends on Qt's widgets" grep -q 'libqt6widgets6' <<<"$depends"
-check "depends on a CJK font" grep -q 'fonts-arphic-uming' <<<"$depends"
+check "depends on the font the layout was made for, no alternative: $depends" \
+  grep -qE '(^|, )fonts-arphic-uming(,|$)' <<<"$depends"
 check "its dependencies can be installed from the archive" \
   sh -c "apt-get install --simulate --no-install-recommends '$deb' >'$work/apt' 2>&1"
 

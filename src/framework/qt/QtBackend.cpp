@@ -11,9 +11,11 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTextLayout>
 #include <QWindow>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -80,7 +82,7 @@ class StaticText final : public QWidget {
   const QString& Text() const { return m_text; }
   Qt::Alignment Alignment() const { return m_alignment; }
 
-  /// The lines as they are shown; those below the rectangle are left out.
+  /// The lines as they are shown: each that starts inside the rectangle, even if cut off.
   QStringList VisibleLines() const {
     QStringList lines;
     Layout([&](const QString& paragraph, const QTextLine& line) {
@@ -110,7 +112,9 @@ class StaticText final : public QWidget {
       bool full = false;
       for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width());
-        if (y + line.height() > height()) {
+        // As Windows' static controls: every line that starts inside is drawn, clipped at the
+        // edge, so that a font a fraction of a pixel taller than the control loses no line.
+        if (y >= height()) {
           full = true;
           break;
         }
@@ -176,18 +180,38 @@ class DialogWindow final : public QDialog {
 
 namespace {
 
-// "宋体" and its kin become the installed face itself, or a Song/Ming-style CJK face.
+// Whether a family's name says it is a Song (Ming) face, a serif face, as SimSun is.
+bool IsSongStyle(const QString& family) {
+  for (const char* mark : {"Serif", "Song", "Sung", "Ming", "宋", "明"}) {
+    if (family.contains(QString::fromUtf8(mark), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
+// "宋体" and its kin become the installed face itself, or the closest face installed: the layout
+// is measured in SimSun's units, which UMing matches; then Song-style faces, which look like it;
+// only then any Simplified Chinese face.
 QFont DialogFont(const afx::DialogTemplate& dialogTemplate) {
   const QString face = FromUtf16(dialogTemplate.typeface);
   QStringList families;
-  if (!face.isEmpty() && QFontDatabase::hasFamily(face)) families << face;
-  for (const QString& song : {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                              QStringLiteral("AR PL SungtiL GB")}) {
-    if (QFontDatabase::hasFamily(song)) families << song;
+  const auto add = [&families](const QString& family) {
+    if (!families.contains(family) && QFontDatabase::hasFamily(family)) families << family;
+  };
+  if (!face.isEmpty()) add(face);
+  for (const char* song : {"SimSun", "AR PL UMing CN", "AR PL SungtiL GB", "Noto Serif CJK SC"}) {
+    add(QString::fromUtf8(song));
   }
-  for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
-    if (!families.contains(family)) families << family;
+  // A face made for the mainland before its Hong Kong, Taiwan, Japanese or Korean cuts, which
+  // draw some of the same characters differently.
+  QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+  std::stable_partition(chinese.begin(), chinese.end(), [](const QString& family) {
+    static const QRegularExpression mainland(QStringLiteral("\\b(SC|CN|GB|Hans)\\b"));
+    return mainland.match(family).hasMatch();
+  });
+  for (const QString& family : chinese) {
+    if (IsSongStyle(family)) add(family);
   }
+  for (const QString& family : chinese) add(family);
   QFont font;
   if (!families.isEmpty()) font.setFamilies(families);
   const QScreen* screen = QGuiApplication::primaryScreen();
