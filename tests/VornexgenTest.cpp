@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -169,10 +171,10 @@ const std::string kTryHelp = "Try 'vornexgen --help' for more information.\n";
 INSTANTIATE_TEST_SUITE_P(
     Options, VornexgenUsageTest,
     testing::Values(
-        UsageCase{"Help", {"--help"}, 0, "Usage: vornexgen [DIRECTORY]\n", ""},
+        UsageCase{"Help", {"--help"}, 0, "Usage: vornexgen [--print] [DIRECTORY]\n", ""},
         UsageCase{"HelpWinsOverADirectory", {".", "--help"}, 0, "Usage: vornexgen", ""},
         UsageCase{"Version", {"--version"}, 0, "vornexgen (vornex) 1.0.0.1\n", ""},
-        UsageCase{"AbbreviatedHelp", {"--hel"}, 0, "Usage: vornexgen [DIRECTORY]\n", ""},
+        UsageCase{"AbbreviatedHelp", {"--hel"}, 0, "Usage: vornexgen [--print] [DIRECTORY]\n", ""},
         UsageCase{"AbbreviatedVersion", {"--v"}, 0, "vornexgen (vornex) 1.0.0.1\n", ""},
         UsageCase{"HelpWithAnArgument",
                   {"--help=all"},
@@ -193,18 +195,18 @@ INSTANTIATE_TEST_SUITE_P(
 // What vornexgen prints may have nowhere to go; the exit status and standard error say so.
 struct BrokenOutputCase {
   const char* label;
-  std::vector<std::string> args;  ///< "DIR" stands for the drawings' directory
+  std::vector<std::string> args;  ///< "@DIR@" stands for the drawings' directory
   Output out;
   int exitCode;
-  std::string err;  ///< "DIR" likewise
+  std::string err;  ///< "@DIR@" likewise
   bool writesFile;
 };
 
 class VornexgenBrokenOutputTest : public testing::TestWithParam<BrokenOutputCase> {};
 
 std::string WithDirectory(std::string text, const std::string& directory) {
-  for (std::size_t at; (at = text.find("DIR")) != std::string::npos;) {
-    text.replace(at, 3, directory);
+  for (std::size_t at; (at = text.find("@DIR@")) != std::string::npos;) {
+    text.replace(at, 5, directory);
   }
   return text;
 }
@@ -231,7 +233,7 @@ TEST_P(VornexgenBrokenOutputTest, FailsWithAMessageThatTellsWhetherTheFileWasWri
 
 const char kFullError[] = "vornexgen: write error: No space left on device";
 const char kClosedError[] = "vornexgen: write error: Bad file descriptor";
-const char kWrittenAllTheSame[] = "; DIR/vornex.prg was written all the same\n";
+const char kWrittenAllTheSame[] = "; @DIR@/vornex.prg was written all the same\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, VornexgenBrokenOutputTest,
@@ -260,13 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::string(kClosedError) + "\n",
                                      false},
                     BrokenOutputCase{"RunIntoAFullOutput",
-                                     {"DIR"},
+                                     {"@DIR@"},
                                      Output::kFull,
                                      3,
                                      kFullError + std::string(kWrittenAllTheSame),
                                      true},
                     BrokenOutputCase{"RunIntoAClosedOutput",
-                                     {"DIR"},
+                                     {"@DIR@"},
                                      Output::kClosed,
                                      3,
                                      kClosedError + std::string(kWrittenAllTheSame),
@@ -300,6 +302,132 @@ TEST(VornexgenTest, LeftOutNamesThatCannotBeReportedAreAFailureToReport) {
 
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_EQ(result.out, "Wrote " + dir.Path() + "/vornex.prg with 1 drawing.\n");
+}
+
+// What vornexgen says, in English under LANG=C and in Chinese under zh_CN.UTF-8.
+struct LanguageCase {
+  const char* label;
+  std::vector<std::string> args;  ///< "@DIR@" stands for the drawings' directory
+  int exitCode;
+  std::string english;  ///< the start of standard output, or of standard error where that is empty
+  std::string chinese;
+};
+
+class VornexgenLanguageTest : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(VornexgenLanguageTest, SpeaksTheLocalesLanguage) {
+  if (!testsupport::HasLocale("zh_CN.UTF-8")) {
+    if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true") {
+      FAIL() << "the zh_CN.UTF-8 locale is missing (scripts/setup generates it)";
+    }
+    GTEST_SKIP() << "the zh_CN.UTF-8 locale is missing (scripts/setup generates it)";
+  }
+  const LanguageCase& c = GetParam();
+  for (const auto& [lang, expected] : {std::pair{"C", c.english}, {"zh_CN.UTF-8", c.chinese}}) {
+    TempDir dir;
+    WriteFile(dir / "A1.asc", "drawing");
+    std::vector<std::string> args;
+    for (const auto& arg : c.args) args.push_back(WithDirectory(arg, dir.Path()));
+    RunOptions options;
+    options.lang = lang;
+
+    const auto result = RunProgram(kProgram, args, "/", options);
+
+    EXPECT_EQ(result.exitCode, c.exitCode) << lang;
+    const std::string& said = result.out.empty() ? result.err : result.out;
+    EXPECT_EQ(said.substr(0, WithDirectory(expected, dir.Path()).size()),
+              WithDirectory(expected, dir.Path()))
+        << lang;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, VornexgenLanguageTest,
+    testing::Values(LanguageCase{"Written",
+                                 {"@DIR@"},
+                                 0,
+                                 "Wrote @DIR@/vornex.prg with 1 drawing.\n",
+                                 "已写入 @DIR@/vornex.prg，共 1 张图纸。\n"},
+                    LanguageCase{"MissingDirectory",
+                                 {"@DIR@/missing"},
+                                 1,
+                                 "vornexgen: cannot enter the directory '@DIR@/missing': ",
+                                 "vornexgen: 无法进入目录“@DIR@/missing”："},
+                    LanguageCase{
+                        "UnknownOption",
+                        {"--bogus"},
+                        2,
+                        "vornexgen: unrecognized option '--bogus'\nTry 'vornexgen --help'",
+                        "vornexgen: 无法识别的选项“--bogus”\n请尝试执行“vornexgen --help”"},
+                    LanguageCase{"Help",
+                                 {"--help"},
+                                 0,
+                                 "Usage: vornexgen [--print] [DIRECTORY]\n",
+                                 "用法：vornexgen [--print] [目录]\n"}),
+    [](const testing::TestParamInfo<LanguageCase>& row) { return row.param.label; });
+
+TEST(VornexgenTest, WarnsOfEveryPathIDeasDoesNotTakeAndWritesItAllTheSame) {
+  TempDir parent;
+  const std::string dir = parent / "my drawings";
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  WriteFile(dir + "/A1.asc", "drawing");
+  WriteFile(dir + "/\xE5\x9B\xBE.asc", "drawing");  // a Chinese name
+  for (int i = 0; i < 22; ++i) WriteFile(dir + "/side " + std::to_string(i) + ".asc", "drawing");
+
+  const auto result = RunProgram(kProgram, {dir}, "/");
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "Wrote " + dir + "/vornex.prg with 24 drawings.\n");
+  const std::string warning = "vornexgen: warning: ";
+  const std::string beyond =
+      " holds a space or a character beyond printable ASCII; I-Deas does "
+      "not accept it\n";
+  EXPECT_EQ(result.err.rfind(warning + "the folder's path " + dir + beyond, 0), 0u) << result.err;
+  std::size_t names = 0;
+  for (std::size_t at = 0; (at = result.err.find(warning + "the name '", at)) != std::string::npos;
+       ++at) {
+    ++names;
+  }
+  EXPECT_EQ(names, 20u) << result.err;
+  EXPECT_NE(result.err.find(warning + "the name '\xE5\x9B\xBE.asc'" + beyond), std::string::npos);
+  EXPECT_NE(result.err.find(warning + "3 more names hold such characters\n"), std::string::npos);
+  EXPECT_EQ(result.err.find("A1.asc"), std::string::npos);
+  const auto paths = testsupport::ParseDrawingPaths(ReadFile(dir + "/vornex.prg"));
+  EXPECT_EQ(paths.size(), 24u);
+}
+
+TEST(VornexgenTest, PrintWritesTheFilesBytesToStandardOutputAndChangesNothing) {
+  TempDir dir;
+  WriteFile(dir / "A1.asc", "drawing");
+  WriteFile(dir / "bad\".asc", "drawing");
+  WriteFile(dir / "side view.asc", "drawing");
+  const auto before = ListNames(dir.Path());
+
+  const auto printed = RunProgram(kProgram, {"--print", dir.Path()}, "/");
+
+  EXPECT_EQ(printed.exitCode, 0);
+  EXPECT_EQ(ListNames(dir.Path()), before);
+  const auto written = RunProgram(kProgram, {dir.Path()}, "/");
+  ASSERT_EQ(written.exitCode, 0);
+  EXPECT_EQ(printed.out, ReadFile(dir / "vornex.prg"));
+  EXPECT_EQ(printed.err, written.err) << "the same names left out, the same warnings";
+  EXPECT_NE(printed.err.find("left out 'bad\".asc'"), std::string::npos);
+  EXPECT_NE(printed.err.find("warning: the name 'side view.asc'"), std::string::npos);
+}
+
+TEST(VornexgenTest, PrintIntoAFullOutputIsAFailure) {
+  TempDir dir;
+  WriteFile(dir / "A1.asc", "drawing");
+  RunOptions full;
+  full.out = Output::kFull;
+
+  const auto result = RunProgram(kProgram, {"--print", dir.Path()}, "/", full);
+
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "vornexgen: cannot write standard output: No space left on device; nothing was "
+            "changed\n");
+  EXPECT_EQ(ListNames(dir.Path()).count("vornex.prg"), 0u);
 }
 
 // A signal that ends vornexgen while it writes leaves the old file and no temporary file behind,

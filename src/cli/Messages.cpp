@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/Translate.h"
 #include "programfile/Printable.h"
 
 namespace cli {
@@ -9,60 +10,82 @@ namespace cli {
 using programfile::Printable;
 
 std::string DescribeUnsafeByte(unsigned char byte) {
-  if (byte == '"') return "a double quote";
-  char text[48];
-  std::snprintf(text, sizeof text, "a control character (0x%02X)", byte);
-  return text;
+  if (byte == '"') return Tr("a double quote");
+  char code[8];
+  std::snprintf(code, sizeof code, "%02X", byte);
+  return Fill(Tr("a control character (0x%1)"), {code});
 }
 
-std::string SuccessLine(const programfile::Report& report) {
+std::string SuccessLine(const programfile::Report& report, const std::string& target) {
   const std::size_t count = report.drawingCount;
-  std::string line = "Wrote " + Printable(report.path) + " with ";
   if (count == 0 && !report.leftOut.empty()) {
     const std::size_t names = report.leftOut.size();
-    return line + "no drawings: " + std::to_string(names) +
-           (names == 1 ? " matching name" : " matching names") +
-           " could not be written, so it holds the no-drawings notice.";
+    return Fill(TrPlural("Wrote %1 with no drawings: %2 matching name could not be written, so "
+                         "it holds the no-drawings notice.",
+                         "Wrote %1 with no drawings: %2 matching names could not be written, so "
+                         "it holds the no-drawings notice.",
+                         names),
+                {target, std::to_string(names)});
   }
-  if (count == 0) return line + "no drawings (no .asc files found).";
-  return line + std::to_string(count) + (count == 1 ? " drawing." : " drawings.");
+  if (count == 0) return Fill(Tr("Wrote %1 with no drawings (no .asc files found)."), {target});
+  return Fill(TrPlural("Wrote %1 with %2 drawing.", "Wrote %1 with %2 drawings.", count),
+              {target, std::to_string(count)});
 }
 
 std::string LeftOutLine(const programfile::LeftOutName& leftOut) {
-  return "left out '" + Printable(leftOut.name) + "': its name holds " +
-         DescribeUnsafeByte(leftOut.unsafeByte) + ", which the program file cannot carry";
+  return Fill(Tr("left out '%1': its name holds %2, which the program file cannot carry"),
+              {Printable(leftOut.name), DescribeUnsafeByte(leftOut.unsafeByte)});
 }
 
-std::string FailureLine(const programfile::Report& report) {
+std::string FailureLine(const programfile::Report& report, const std::string& target) {
   using programfile::Step;
-  const std::string path = Printable(report.path);
   const std::string& reason = report.error.reason;
-  std::string line;
+  const std::string directory = Printable(report.directory);
   switch (report.failedStep) {
     case Step::kNone:
-      return {};
+      break;
     case Step::kReadDirectory:
-      line = "cannot read the working directory: " + reason;
-      break;
+      return Fill(Tr("cannot read the working directory: %1; nothing was changed"), {reason});
     case Step::kUnsafeDirectory:
-      return "cannot write " + path + ": the directory's path holds " +
-             DescribeUnsafeByte(report.unsafeByte) + ", which the program file cannot carry";
+      return Fill(
+          Tr("cannot write %1: the directory's path holds %2, which the program file cannot carry"),
+          {target, DescribeUnsafeByte(report.unsafeByte)});
     case Step::kCreateFile:
-      line = "cannot create a new file in the directory " + Printable(report.directory) + ": " +
-             reason;
-      break;
+      return Fill(Tr("cannot create a new file in the directory %1: %2; nothing was changed"),
+                  {directory, reason});
     case Step::kOldFileProtected:
     case Step::kWriteFile:
-      line = "cannot write " + path + ": " + reason;
-      break;
+      return Fill(Tr("cannot write %1: %2; nothing was changed"), {target, reason});
     case Step::kListDirectory:
-      line = "cannot list the directory " + Printable(report.directory) + ": " + reason;
-      break;
+      return Fill(Tr("cannot list the directory %1: %2; nothing was changed"), {directory, reason});
     case Step::kReplaceFile:
-      line = "cannot replace " + path + ": " + reason;
-      break;
+      return Fill(Tr("cannot replace %1: %2; nothing was changed"), {target, reason});
   }
-  return line + "; nothing was changed";
+  return {};
+}
+
+std::vector<std::string> WarningLines(const programfile::Report& report) {
+  std::vector<std::string> lines;
+  if (report.directoryIdeasRejects) {
+    lines.push_back(Fill(Tr("warning: the folder's path %1 holds a space or a character beyond "
+                            "printable ASCII; I-Deas does not accept it"),
+                         {Printable(report.directory)}));
+  }
+  std::size_t warned = 0;
+  for (const std::string& name : report.namesIdeasRejects) {
+    if (warned == kMaxWarnedNames) break;
+    lines.push_back(Fill(Tr("warning: the name '%1' holds a space or a character beyond printable "
+                            "ASCII; I-Deas does not accept it"),
+                         {Printable(name)}));
+    ++warned;
+  }
+  if (report.namesIdeasRejectsCount > warned) {
+    const std::size_t more = report.namesIdeasRejectsCount - warned;
+    lines.push_back(Fill(TrPlural("warning: %1 more name holds such characters",
+                                  "warning: %1 more names hold such characters", more),
+                         {std::to_string(more)}));
+  }
+  return lines;
 }
 
 }  // namespace cli

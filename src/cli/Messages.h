@@ -1,18 +1,24 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "programfile/WriteProgramFile.h"
 
-// What vornexgen tells its user, in words, one line each.
+// What vornexgen tells its user, in words and in the user's language, one line each.
 namespace cli {
 
 /// Why a byte cannot stand in a drawing's path.
 std::string DescribeUnsafeByte(unsigned char byte);
 
-std::string SuccessLine(const programfile::Report& report);
+/// `target` names where the file went: its path, or standard output.
+std::string SuccessLine(const programfile::Report& report, const std::string& target);
 std::string LeftOutLine(const programfile::LeftOutName& leftOut);
-std::string FailureLine(const programfile::Report& report);
+std::string FailureLine(const programfile::Report& report, const std::string& target);
+/// The paths written that I-Deas will not take: the directory's, then each name's, at most
+/// kMaxWarnedNames of them and a count of the rest.
+std::vector<std::string> WarningLines(const programfile::Report& report);
+
+inline constexpr std::size_t kMaxWarnedNames = 20;
 
 }  // namespace cli

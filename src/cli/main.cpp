@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cli/Messages.h"
+#include "cli/Translate.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "programfile/Printable.h"
@@ -20,14 +22,16 @@ constexpr int kExitUsage = 2;
 constexpr int kExitUnreported = 3;  // the file was written, but saying so failed
 
 const char kHelp[] =
-    "Usage: vornexgen [DIRECTORY]\n"
+    "Usage: vornexgen [--print] [DIRECTORY]\n"
     "Write DIRECTORY/vornex.prg, the I-Deas program file that converts every .asc drawing\n"
     "of DIRECTORY to CGM. DIRECTORY defaults to the current directory.\n"
     "\n"
     "Drawings are listed by full path in the order the file system lists them; names that\n"
     "match *.asc in any letter case count. An existing vornex.prg is replaced only once the\n"
-    "new one is complete.\n"
+    "new one is complete. A warning is given for every path that holds a space or a\n"
+    "character beyond printable ASCII, which I-Deas does not accept.\n"
     "\n"
+    "      --print    write the program file to standard output instead, and change nothing\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -36,8 +40,8 @@ const char kHelp[] =
     "reported on standard output or standard error.\n";
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "vornexgen: %s\nTry 'vornexgen --help' for more information.\n",
-               message.c_str());
+  std::fprintf(stderr, "vornexgen: %s\n%s\n", message.c_str(),
+               cli::Tr("Try 'vornexgen --help' for more information.").c_str());
   return kExitUsage;
 }
 
@@ -50,25 +54,80 @@ bool Deliver(const std::string& text, std::string& problem) {
   const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   const int code = errno != 0 ? errno : EIO;
   if (std::fclose(stdout) == 0 && written) return true;
-  problem = std::string("write error: ") + std::strerror(written ? errno : code);
+  problem = std::strerror(written ? errno : code);
   return false;
 }
+
+// The program file's bytes on standard output: the real directory is searched, and nothing in it
+// is created, replaced or removed.
+class PrintingFileSystem final : public platform::FileSystem {
+ public:
+  bool ReadCurrentDirectory(std::string& directory, platform::SystemError& error) override {
+    return m_real.ReadCurrentDirectory(directory, error);
+  }
+  bool ChangeDirectory(const std::string& directory, platform::SystemError& error) override {
+    return m_real.ChangeDirectory(directory, error);
+  }
+  std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern,
+                                                         platform::SystemError& error) override {
+    return m_real.FindEntries(pattern, error);
+  }
+  bool MayReplace(const char*, platform::SystemError&) override { return true; }
+  std::unique_ptr<platform::ReplacementFile> CreateReplacement(const char*,
+                                                               platform::SystemError&) override {
+    platform::MakeStandardOutputBinary();
+    return std::make_unique<StandardOutput>();
+  }
+
+ private:
+  class StandardOutput final : public platform::ReplacementFile {
+   public:
+    bool Write(const char* data, std::size_t size, platform::SystemError& error) override {
+      errno = 0;
+      return std::fwrite(data, 1, size, stdout) == size || Failed(error);
+    }
+    bool Close(platform::SystemError& error) override {
+      errno = 0;
+      const bool flushed = std::fflush(stdout) == 0;
+      const int code = errno;
+      if (std::fclose(stdout) == 0 && flushed) return true;
+      if (!flushed) errno = code;
+      return Failed(error);
+    }
+    bool Commit(platform::SystemError&) override { return true; }
+
+   private:
+    static bool Failed(platform::SystemError& error) {
+      error.code = errno != 0 ? errno : EIO;
+      error.reason = std::strerror(error.code);
+      return false;
+    }
+  };
+
+  platform::FileSystem& m_real = platform::SystemFileSystem();
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!platform::OpenStandardDescriptors()) return kExitFailure;
+  cli::SetUpLanguage();
 
   static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                    {"print", no_argument, nullptr, 'p'},
                                     {"version", no_argument, nullptr, 'V'},
                                     {nullptr, 0, nullptr, 0}};
   opterr = 0;  // our own messages, under our own name rather than argv[0]
   bool help = false;
   bool version = false;
+  bool print = false;
   for (int option; (option = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
     switch (option) {
       case 'h':
         help = true;
+        break;
+      case 'p':
+        print = true;
         break;
       case 'V':
         version = true;
@@ -76,46 +135,58 @@ int main(int argc, char** argv) {
       default: {
         // An unknown long option leaves optopt 0; a known one given an argument, its value.
         const std::string arg = programfile::Printable(argv[optind - 1]);
-        if (optopt == 0) return UsageError("unrecognized option '" + arg + "'");
+        if (optopt == 0) return UsageError(cli::Fill(cli::Tr("unrecognized option '%1'"), {arg}));
         if (arg.compare(0, 2, "--") == 0) {
-          return UsageError("option '" + arg.substr(0, arg.find('=')) +
-                            "' doesn't allow an argument");
+          return UsageError(cli::Fill(cli::Tr("option '%1' doesn't allow an argument"),
+                                      {arg.substr(0, arg.find('='))}));
         }
-        return UsageError("invalid option -- '" +
-                          programfile::Printable(std::string(1, static_cast<char>(optopt))) + "'");
+        return UsageError(
+            cli::Fill(cli::Tr("invalid option -- '%1'"),
+                      {programfile::Printable(std::string(1, static_cast<char>(optopt)))}));
       }
     }
   }
   if (help || version) {
     std::string problem;
-    if (Deliver(help ? kHelp : "vornexgen (vornex) " VORNEX_VERSION "\n", problem)) return 0;
-    Complain(problem);
+    if (Deliver(help ? cli::Tr(kHelp) : "vornexgen (vornex) " VORNEX_VERSION "\n", problem)) {
+      return 0;
+    }
+    Complain(cli::Fill(cli::Tr("write error: %1"), {problem}));
     return kExitFailure;
   }
   if (argc - optind > 1) {
-    return UsageError("extra operand '" + programfile::Printable(argv[optind + 1]) + "'");
+    return UsageError(
+        cli::Fill(cli::Tr("extra operand '%1'"), {programfile::Printable(argv[optind + 1])}));
   }
 
   if (optind < argc) {
     const char* directory = argv[optind];
     platform::SystemError error;
     if (!platform::SystemFileSystem().ChangeDirectory(directory, error)) {
-      Complain("cannot enter the directory '" + programfile::Printable(directory) +
-               "': " + error.reason);
+      Complain(cli::Fill(cli::Tr("cannot enter the directory '%1': %2"),
+                         {programfile::Printable(directory), error.reason}));
       return kExitFailure;
     }
   }
 
-  const programfile::Report report = programfile::WriteProgramFile();
+  PrintingFileSystem printing;
+  const programfile::Report report =
+      print ? programfile::WriteProgramFile(printing) : programfile::WriteProgramFile();
+  const std::string target =
+      print ? cli::Tr("standard output") : programfile::Printable(report.path);
   if (!report.Succeeded()) {
-    Complain(cli::FailureLine(report));
+    Complain(cli::FailureLine(report, target));
     return kExitFailure;
   }
   for (const auto& leftOut : report.leftOut) Complain(cli::LeftOutLine(leftOut));
-  std::string problem;
-  if (!Deliver(cli::SuccessLine(report) + "\n", problem)) {
-    Complain(problem + "; " + programfile::Printable(report.path) + " was written all the same");
-    return kExitUnreported;
+  for (const auto& warning : cli::WarningLines(report)) Complain(warning);
+  if (!print) {
+    std::string problem;
+    if (!Deliver(cli::SuccessLine(report, target) + "\n", problem)) {
+      Complain(
+          cli::Fill(cli::Tr("write error: %1; %2 was written all the same"), {problem, target}));
+      return kExitUnreported;
+    }
   }
   // The left-out names are part of the report: lost on the way, the user would not know.
   if (std::fflush(stderr) != 0 || std::ferror(stderr) != 0) return kExitUnreported;

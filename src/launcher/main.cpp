@@ -21,21 +21,12 @@ namespace {
 // it. Resolved before the launcher enters the folder: a relative path, resolved there, would run
 // whatever the folder's neighbours hold. Empty, with the reason in `problem`, if it cannot be.
 std::string VornexPath(const char* argv0, std::string& problem) {
-  std::string self(PATH_MAX, '\0');
-  const ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
-  if (length > 0 && static_cast<std::size_t>(length) < self.size()) {
-    self.resize(static_cast<std::size_t>(length));
-  } else if (std::strchr(argv0, '/') != nullptr) {
-    // Without /proc (some sandboxes), the path it was started by.
-    self = argv0;
-  } else {
-    problem = "cannot tell where the launcher lies (no /proc, and started by name alone)";
+  const std::string self = platform::ExecutablePath(argv0, &problem);
+  if (self.empty()) {
+    problem = "cannot tell where the launcher lies (" + problem + ")";
     return {};
   }
-  const std::size_t slash = self.rfind('/');
-  const std::string candidate =
-      (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" +
-      VORNEX_FROM_LAUNCHER;
+  const std::string candidate = self.substr(0, self.rfind('/')) + "/" + VORNEX_FROM_LAUNCHER;
   char resolved[PATH_MAX];
   if (realpath(candidate.c_str(), resolved) == nullptr) {
     problem = "cannot find " + programfile::Printable(candidate) + ": " + std::strerror(errno);

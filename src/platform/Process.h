@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 /// Makes sure descriptors 0, 1 and 2 are open, before anything else opens a file: otherwise the
@@ -8,5 +10,13 @@ namespace platform {
 /// closed input or writing a closed output still fails, as it would have. Returns false if even
 /// that could not be done.
 bool OpenStandardDescriptors();
+
+/// The absolute path of the running executable, its links resolved. Where the system cannot say
+/// (Linux without /proc), `argv0` serves if it names a directory, resolved against the working
+/// directory of now. Empty, with the reason in `problem`, if it cannot be told.
+std::string ExecutablePath(const char* argv0, std::string* problem = nullptr);
+
+/// Makes standard output pass bytes as they are: Windows' text mode would turn each LF into CR LF.
+void MakeStandardOutputBinary();
 
 }  // namespace platform

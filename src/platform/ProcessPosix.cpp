@@ -2,6 +2,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/Process.h"
 
@@ -19,5 +22,26 @@ bool OpenStandardDescriptors() {
   }
   return true;
 }
+
+std::string ExecutablePath(const char* argv0, std::string* problem) {
+  std::string self(PATH_MAX, '\0');
+  const ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
+  if (length > 0 && static_cast<std::size_t>(length) < self.size()) {
+    self.resize(static_cast<std::size_t>(length));
+    return self;
+  }
+  if (std::strchr(argv0, '/') == nullptr) {
+    if (problem != nullptr) *problem = "no /proc, and started by name alone";
+    return {};
+  }
+  char resolved[PATH_MAX];
+  if (realpath(argv0, resolved) == nullptr) {
+    if (problem != nullptr) *problem = std::string(argv0) + ": " + std::strerror(errno);
+    return {};
+  }
+  return resolved;
+}
+
+void MakeStandardOutputBinary() {}
 
 }  // namespace platform

@@ -19,4 +19,12 @@ std::optional<unsigned char> FindUnsafeByte(std::string_view text) {
   return std::nullopt;
 }
 
+bool IdeasAccepts(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace programfile

@@ -42,4 +42,8 @@ void AppendDrawingBlock(std::string& out, std::string_view directory, char separ
 /// would end the path early and a control byte (CR and LF among them) would start a new command.
 std::optional<unsigned char> FindUnsafeByte(std::string_view text);
 
+/// Whether I-Deas takes `text` in a path: it accepts no space and nothing beyond printable ASCII,
+/// which rules out Chinese names. The file carries such a path all the same.
+bool IdeasAccepts(std::string_view text);
+
 }  // namespace programfile

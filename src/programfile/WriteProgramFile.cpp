@@ -13,6 +13,9 @@ Report& Fail(Report& report, Step step) {
   report.failedStep = step;
   report.drawingCount = 0;
   report.leftOut.clear();
+  report.directoryIdeasRejects = false;
+  report.namesIdeasRejects.clear();
+  report.namesIdeasRejectsCount = 0;
   return report;
 }
 
@@ -55,6 +58,9 @@ Report WriteProgramFile(platform::FileSystem& fileSystem) {
     }
     AppendDrawingBlock(buffer, report.directory, platform::kPathSeparator, name);
     ++report.drawingCount;
+    if (!IdeasAccepts(name) && ++report.namesIdeasRejectsCount <= Report::kMaxNamesKept) {
+      report.namesIdeasRejects.push_back(name);
+    }
     if (buffer.size() >= kFlushSize) {
       if (!file->Write(buffer.data(), buffer.size(), report.error)) {
         return Fail(report, Step::kWriteFile);
@@ -72,6 +78,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem) {
     return Fail(report, Step::kWriteFile);
   }
   if (!file->Commit(report.error)) return Fail(report, Step::kReplaceFile);
+  report.directoryIdeasRejects = report.drawingCount > 0 && !IdeasAccepts(report.directory);
   return report;
 }
 

@@ -33,6 +33,12 @@ struct Report {
   std::string path;              ///< the program file's full path, once the directory is read
   std::size_t drawingCount = 0;  ///< drawing blocks written
   std::vector<LeftOutName> leftOut;
+  /// Written all the same, but I-Deas does not take them (IdeasAccepts): whether the directory is
+  /// such a path, and the first kMaxNamesKept such names, with their number.
+  bool directoryIdeasRejects = false;
+  std::vector<std::string> namesIdeasRejects;
+  std::size_t namesIdeasRejectsCount = 0;
+  static constexpr std::size_t kMaxNamesKept = 100;
   Step failedStep = Step::kNone;
   platform::SystemError error;   ///< the system's reason, for the steps that have one
   unsigned char unsafeByte = 0;  ///< for kUnsafeDirectory

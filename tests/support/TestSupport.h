@@ -75,7 +75,12 @@ struct RunOptions {
   Output err = Output::kPipe;
   bool inputClosed = false;  ///< else /dev/null
   bool asNobody = false;
+  /// The program's LANG, with LANGUAGE, LC_ALL and LC_MESSAGES unset; empty: the test's own.
+  std::string lang;
 };
+
+/// Whether the C library has `locale` (zh_CN.UTF-8, say) to run a program in.
+bool HasLocale(const char* locale);
 
 /// Runs `program` with `args` in `directory` and gathers what it said.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <locale.h>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -141,6 +143,11 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         (options.asNobody && !BecomeNobody())) {
       _exit(126);
     }
+    if (!options.lang.empty() &&
+        (unsetenv("LANGUAGE") != 0 || unsetenv("LC_ALL") != 0 || unsetenv("LC_MESSAGES") != 0 ||
+         setenv("LANG", options.lang.c_str(), 1) != 0)) {
+      _exit(126);
+    }
     close(outPipe[0]);
     close(outPipe[1]);
     close(errPipe[0]);
@@ -176,6 +183,13 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
+}
+
+bool HasLocale(const char* locale) {
+  const locale_t handle = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(0));
+  if (handle == static_cast<locale_t>(0)) return false;
+  freelocale(handle);
+  return true;
 }
 
 bool BecomeNobody(unsigned extraGroup) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// vornexgen's texts in the user's language. English is the source; the Simplified Chinese texts
+// come from po/zh_CN.po: through gettext on Linux, from the executable's string table on Windows.
+namespace cli {
+
+/// Picks the language once, before anything is said: on Linux from the locale (LANGUAGE, LC_ALL,
+/// LC_MESSAGES, LANG), on Windows from the console's output code page (936 speaks Chinese).
+void SetUpLanguage();
+
+/// `english` in the user's language, in the terminal's encoding.
+std::string Tr(const char* english);
+/// The form of `singular` / `plural` for `count`, in the user's language.
+std::string TrPlural(const char* singular, const char* plural, unsigned long count);
+
+/// `pattern` with %1 to %9 replaced by `args`, as FormatMessage fills them: a translation may
+/// put them in another order.
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+}  // namespace cli

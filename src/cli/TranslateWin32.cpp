@@ -1,0 +1,50 @@
+// The user's language on Windows: Chinese from the executable's string table where the console
+// shows code page 936, English elsewhere, each printed in the console's code page.
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "cli/Translate.h"
+
+namespace cli {
+namespace {
+
+struct Entry {
+  const char* english;
+  UINT id;
+};
+
+const Entry kCatalog[] = {
+#include "CliStrings.h"
+};
+
+bool g_chinese = false;
+
+std::string Lookup(const char* english) {
+  if (!g_chinese) return english;
+  for (const Entry& entry : kCatalog) {
+    if (std::strcmp(entry.english, english) != 0) continue;
+    wchar_t text[4096];
+    const int length = LoadStringW(GetModuleHandleA(nullptr), entry.id, text, 4096);
+    if (length <= 0) break;
+    const int size = WideCharToMultiByte(936, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(936, 0, text, length, out.data(), size, nullptr, nullptr);
+    return out;
+  }
+  return english;
+}
+
+}  // namespace
+
+void SetUpLanguage() { g_chinese = GetConsoleOutputCP() == 936; }
+
+std::string Tr(const char* english) { return Lookup(english); }
+
+std::string TrPlural(const char* singular, const char* plural, unsigned long count) {
+  // Chinese has one form, listed under the singular.
+  return g_chinese ? Lookup(singular) : count == 1 ? singular : plural;
+}
+
+}  // namespace cli
