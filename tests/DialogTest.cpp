@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -47,6 +48,7 @@ struct SeenBox {
   QString text;
   QMessageBox::Icon icon;
   bool otherWindowVisible;  // whether any other window was on the screen with it
+  QStringList buttons;
 };
 
 // Answers every message box that opens, and remembers it.
@@ -59,7 +61,9 @@ class MessageBoxWatcher {
         for (const QWidget* window : QApplication::topLevelWidgets()) {
           others = others || (window != box && window->isVisible());
         }
-        m_seen.push_back({box->windowTitle(), box->text(), box->icon(), others});
+        QStringList buttons;
+        for (const QAbstractButton* button : box->buttons()) buttons << button->text();
+        m_seen.push_back({box->windowTitle(), box->text(), box->icon(), others, buttons});
         box->accept();
       }
     });
@@ -395,6 +399,22 @@ TEST_F(DialogTest, FailureIsToldAfterTheDialogClosedAndTheOldFileIsKept) {
                 "/vornex.prg。\n原因：Permission denied\n原有的文件没有改动。");
   EXPECT_FALSE(box.otherWindowVisible) << "the dialog had not closed";
   EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
+}
+
+// CTest runs this once more under zh_CN.UTF-8, where Qt's own texts must be Chinese too.
+TEST_F(DialogTest, MessageBoxButtonSpeaksTheDesktopsLanguage) {
+  WriteFile(m_dir / "vornex.prg", "old");
+  chmod((m_dir / "vornex.prg").c_str(), 0444);
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  const bool chinese = QLocale::system().language() == QLocale::Chinese;
+  if (qEnvironmentVariableIsSet("VORNEX_EXPECT_CHINESE")) {
+    ASSERT_TRUE(chinese);
+  }
+  EXPECT_EQ(m_boxes.Seen()[0].buttons,
+            QStringList{chinese ? QStringLiteral("确定") : QStringLiteral("OK")})
+      << QLocale::system().name().toStdString();
 }
 
 TEST_F(DialogTest, LeftOutNamesAreListedWithWhy) {

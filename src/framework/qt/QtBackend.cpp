@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextLayout>
+#include <QTranslator>
 #include <QWindow>
 #include <algorithm>
 #include <map>
@@ -304,6 +307,12 @@ namespace afxbackend {
 bool Initialize(int& argc, char** argv) {
   if (QApplication::instance() != nullptr) return true;
   static QApplication* application = new QApplication(argc, argv);
+  // Qt's own texts (a message box's buttons) in the desktop's language, as the dialog speaks it.
+  static QTranslator qtTexts;
+  if (qtTexts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&qtTexts);
+  }
   return application != nullptr;
 }
 
