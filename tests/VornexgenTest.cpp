@@ -118,10 +118,15 @@ TEST(VornexgenTest, FolderWithoutRoomForANewFileIsBlamedNotTheOldFile) {
   WriteFile(dir / "vornex.prg", "old");
   ASSERT_EQ(chmod((dir / "vornex.prg").c_str(), 0666), 0);
   ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+  // A copy that nobody may run, wherever the build tree lies.
+  TempDir bin;
+  ASSERT_EQ(chmod(bin.Path().c_str(), 0755), 0);
+  WriteFile(bin / "vornexgen", ReadFile(kProgram));
+  ASSERT_EQ(chmod((bin / "vornexgen").c_str(), 0755), 0);
   RunOptions asNobody;
   asNobody.asNobody = true;
 
-  const auto result = RunProgram(kProgram, {dir.Path()}, "/", asNobody);
+  const auto result = RunProgram(bin / "vornexgen", {dir.Path()}, "/", asNobody);
 
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "vornexgen: cannot create a new file in the directory " + dir.Path() +

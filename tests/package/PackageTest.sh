@@ -28,15 +28,28 @@ check "its dependencies can be installed from the archive" \
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+entries=("$root"/usr/share/applications/*.desktop)
+check "installs one desktop entry: ${entries[*]}" [ ${#entries[@]} -eq 1 ] && [ -s "${entries[0]}" ]
+entry=${entries[0]}
+app_id=$(basename "$entry" .desktop)
 for file in usr/bin/vornex usr/bin/vornexgen usr/libexec/vornex/vornex-open-folder \
-  usr/share/applications/vornex.desktop usr/share/man/man1/vornexgen.1.gz \
+  usr/share/man/man1/vornexgen.1.gz usr/share/locale/zh_CN/LC_MESSAGES/vornexgen.mo \
   usr/share/icons/hicolor/16x16/apps/vornex.png usr/share/icons/hicolor/32x32/apps/vornex.png \
   usr/share/doc/vornex/README.md usr/share/doc/vornex/LICENSE usr/share/doc/vornex/copyright; do
   check "installs /$file" [ -s "$root/$file" ]
 done
-check "the desktop entry is valid" desktop-file-validate "$root/usr/share/applications/vornex.desktop"
-check "the desktop entry opens folders" grep -qx 'MimeType=inode/directory;' \
-  "$root/usr/share/applications/vornex.desktop"
+check "the desktop entry is valid" desktop-file-validate "$entry"
+check "the desktop entry opens folders" grep -qx 'MimeType=inode/directory;' "$entry"
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream" 2>&1
+status=$?
+check "appstreamcli accepts the metainfo: $(grep -E '^(E|W):' "$work/appstream" | tr '\n' ' ')" \
+  [ "$status" -eq 0 ]
+check "with no error or warning" sh -c "! grep -qE '^(E|W):' '$work/appstream'"
+check "the metainfo launches the desktop entry" \
+  grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo"
+check "under the MIT licence" grep -q '<project_license>MIT</project_license>' "$metainfo"
+check "depends on Qt's translations" grep -q 'qt6-translations-l10n' <<<"$depends"
 check "the man page reads" sh -c "man -l '$root/usr/share/man/man1/vornexgen.1.gz' 2>/dev/null | grep -q 'EXIT STATUS'"
 
 # The installed vornexgen, from the package alone.
@@ -44,10 +57,13 @@ cp -r "$samples" "$work/drawings"
 out=$("$root/usr/bin/vornexgen" "$work/drawings")
 check "vornexgen writes the file: $out" [ "$out" = "Wrote $work/drawings/vornex.prg with 3 drawings." ]
 check "with CR LF line ends" [ "$(grep -c $'\r$' "$work/drawings/vornex.prg")" -eq 23 ]
+out=$(LC_ALL=zh_CN.UTF-8 "$root/usr/bin/vornexgen" "$work/drawings" 2>/dev/null)
+check "and says so in Chinese on a Chinese system: $out" \
+  [ "$out" = "已写入 $work/drawings/vornex.prg，共 3 张图纸。" ]
 
 # The desktop's "Open with" on a folder, as the file manager runs the entry's Exec line: the
 # launcher gets the folder's name as one argument and no shell ever sees it.
-exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vornex.desktop")
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
 check "the entry runs the launcher on the folder" [ "$exec_line" = "/usr/libexec/vornex/vornex-open-folder %f" ]
 folder="$work/dwg \$(touch pwned); \`touch pwned\` 'x'"
 mkdir -p "$folder"
