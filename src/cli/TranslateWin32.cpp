@@ -38,7 +38,12 @@ std::string Lookup(const char* english) {
 
 }  // namespace
 
-void SetUpLanguage() { g_chinese = GetConsoleOutputCP() == 936; }
+void SetUpLanguage() {
+  // Without a console of its own (started from elsewhere, output redirected), the code page a
+  // console would take, the OEM one.
+  const UINT codePage = GetConsoleOutputCP();
+  g_chinese = (codePage != 0 ? codePage : GetOEMCP()) == 936;
+}
 
 std::string Tr(const char* english) { return Lookup(english); }
 

@@ -18,12 +18,13 @@ check() {  # check DESCRIPTION COMMAND...
 
 cp -r "$samples" "$work/drawings"
 dir=$(cd "$work/drawings" && "$wine" cmd /c cd | tr -d '\r')
-out=$("$wine" "$exe" "$dir" 2>"$work/err" | tr -d '\r')
+out=$(LANG=en_US.UTF-8 "$wine" "$exe" "$dir" 2>"$work/err" | tr -d '\r')
 status=$?
 count=$(find "$work/drawings" -maxdepth 1 -iname '*.asc' | wc -l)
 check "exit status 0" [ "$status" -eq 0 ]
 check "one line naming the file and the count: $out" [ "$out" = "Wrote $dir\\vornex.prg with $count drawings." ]
-check "nothing on standard error" [ ! -s "$work/err" ]
+check "on standard error only the warning for the name I-Deas does not take: $(cat "$work/err")" \
+  [ "$(tr -d '\r' <"$work/err")" = "vornexgen: warning: the name 'B2 side view.asc' holds a space or a character beyond printable ASCII; I-Deas does not accept it" ]
 
 # The expected blocks, from the directory's own listing, in the order the file holds them.
 written="$work/drawings/vornex.prg"
@@ -41,6 +42,15 @@ check "the file is blocks and trailer, byte for byte" cmp -s "$expected" "$writt
 listed=$(tr -d '\r' <"$written" | sed -n 's/^K: N "\(.*\)"$/\1/p' | sort)
 wanted=$(find "$work/drawings" -maxdepth 1 -iname '*.asc' -printf "$(printf '%s' "$dir" | sed 's/\\/\\\\/g')\\\\%f\n" | sort)
 check "every .asc drawing, in any letter case, named by its Windows path" [ "$listed" = "$wanted" ]
+
+# In Chinese where the console's code page is 936 (Wine takes it from the locale), in the
+# console's code page; in English elsewhere.
+out=$(LANG=zh_CN.UTF-8 "$wine" "$exe" "$dir" 2>/dev/null | iconv -f CP936 -t UTF-8 | tr -d '\r')
+check "in Chinese on a Chinese system: $out" [ "$out" = "已写入 $dir\\vornex.prg，共 $count 张图纸。" ]
+out=$(LANG=en_US.UTF-8 "$wine" "$exe" "$dir" 2>/dev/null | tr -d '\r')
+check "in English elsewhere: $out" [ "$out" = "Wrote $dir\\vornex.prg with $count drawings." ]
+"$wine" "$exe" --print "$dir" >"$work/printed" 2>/dev/null
+check "--print gives the file's bytes, CR LF and all" cmp -s "$work/printed" "$work/drawings/vornex.prg"
 
 # Failures say why and change nothing.
 "$wine" "$exe" --bogus >/dev/null 2>"$work/err"
