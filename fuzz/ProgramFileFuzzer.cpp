@@ -38,7 +38,6 @@ class MemoryFileSystem final : public platform::FileSystem {
     directory = m_directory;
     return true;
   }
-  bool ChangeDirectory(const std::string&, platform::SystemError&) override { return false; }
   std::unique_ptr<platform::DirectorySearch> FindEntries(const char*,
                                                          platform::SystemError&) override {
     return std::make_unique<Search>(m_names);

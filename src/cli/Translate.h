@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ void SetUpLanguage();
 /// `english` in the user's language, in the terminal's encoding.
 std::string Tr(const char* english);
 /// The form of `singular` / `plural` for `count`, in the user's language.
-std::string TrPlural(const char* singular, const char* plural, unsigned long count);
+std::string TrPlural(const char* singular, const char* plural, std::size_t count);
 
 /// `pattern` with %1 to %9 replaced by `args`, as FormatMessage fills them: a translation may
 /// put them in another order.

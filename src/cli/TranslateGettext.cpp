@@ -23,8 +23,8 @@ void SetUpLanguage() {
 
 std::string Tr(const char* english) { return gettext(english); }
 
-std::string TrPlural(const char* singular, const char* plural, unsigned long count) {
-  return ngettext(singular, plural, count);
+std::string TrPlural(const char* singular, const char* plural, std::size_t count) {
+  return ngettext(singular, plural, static_cast<unsigned long>(count));
 }
 
 }  // namespace cli

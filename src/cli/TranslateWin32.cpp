@@ -47,7 +47,7 @@ void SetUpLanguage() {
 
 std::string Tr(const char* english) { return Lookup(english); }
 
-std::string TrPlural(const char* singular, const char* plural, unsigned long count) {
+std::string TrPlural(const char* singular, const char* plural, std::size_t count) {
   // Chinese has one form, listed under the singular.
   return g_chinese ? Lookup(singular) : count == 1 ? singular : plural;
 }

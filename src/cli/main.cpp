@@ -65,9 +65,6 @@ class PrintingFileSystem final : public platform::FileSystem {
   bool ReadCurrentDirectory(std::string& directory, platform::SystemError& error) override {
     return m_real.ReadCurrentDirectory(directory, error);
   }
-  bool ChangeDirectory(const std::string& directory, platform::SystemError& error) override {
-    return m_real.ChangeDirectory(directory, error);
-  }
   std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern,
                                                          platform::SystemError& error) override {
     return m_real.FindEntries(pattern, error);
@@ -162,7 +159,7 @@ int main(int argc, char** argv) {
   if (optind < argc) {
     const char* directory = argv[optind];
     platform::SystemError error;
-    if (!platform::SystemFileSystem().ChangeDirectory(directory, error)) {
+    if (!platform::ChangeDirectory(directory, error)) {
       Complain(cli::Fill(cli::Tr("cannot enter the directory '%1': %2"),
                          {programfile::Printable(directory), error.reason}));
       return kExitFailure;

@@ -266,6 +266,21 @@ CWnd* AfxGetMainWnd() { return g_app != nullptr ? g_app->m_pMainWnd : nullptr; }
 
 void AfxEnableControlContainer() {}
 
+void AfxSendHelpCommand(CWnd* window) {
+  CWnd* target = AfxGetMainWnd() != nullptr ? AfxGetMainWnd() : window;
+  if (target != nullptr) target->SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, 0));
+}
+
+POINT AfxCenteredPosition(const RECT& workArea, LONG width, LONG height) {
+  LONG x = (workArea.left + workArea.right) / 2 - width / 2;
+  LONG y = (workArea.top + workArea.bottom) / 2 - height / 2;
+  if (x + width > workArea.right) x = workArea.right - width;
+  if (x < workArea.left) x = workArea.left;
+  if (y + height > workArea.bottom) y = workArea.bottom - height;
+  if (y < workArea.top) y = workArea.top;
+  return POINT{x, y};
+}
+
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
   // An OK box without an icon of its own gets the exclamation mark, as the framework's do.
   if ((nType & 0xF0) == 0 && (nType & 0x0F) == MB_OK) nType |= MB_ICONWARNING;

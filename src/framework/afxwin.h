@@ -257,6 +257,14 @@ BOOL AfxLoadString(UINT nID, std::string& rString);
 void AfxFormatString1(std::string& rString, UINT nIDS, LPCTSTR lpsz1);
 void AfxFormatString2(std::string& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2);
 
+/// F1, with neither Shift, Ctrl nor Alt, in `window` or one of its controls: the Help command goes
+/// to the application's main window, or to `window` while there is none.
+void AfxSendHelpCommand(CWnd* window);
+
+/// The top-left corner that centres a window of `width` by `height` in `workArea` and keeps it
+/// inside, by the dialog manager's own formula, to the pixel: the halves are taken apart.
+POINT AfxCenteredPosition(const RECT& workArea, LONG width, LONG height);
+
 /// Starts the framework: the window system, the application's names. False if it cannot start.
 bool AfxWinInit(int& argc, char** argv);
 /// The framework's entry point: AfxWinInit, then InitInstance, then Run or ExitInstance.

@@ -49,6 +49,11 @@ struct RECT {
 };
 typedef RECT* LPRECT;
 
+struct POINT {
+  LONG x;
+  LONG y;
+};
+
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xFFFF))
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xFFFF))
 #define MAKEWPARAM(l, h) \

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::SystemError error;
-  if (argc == 2 && !platform::SystemFileSystem().ChangeDirectory(argv[1], error)) {
+  if (argc == 2 && !platform::ChangeDirectory(argv[1], error)) {
     std::fprintf(stderr, "vornex: cannot open the folder '%s': %s\n",
                  programfile::Printable(argv[1]).c_str(), error.reason.c_str());
     return 1;

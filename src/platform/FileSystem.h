@@ -44,7 +44,6 @@ class FileSystem {
 
   /// The absolute path of the process's working directory as the system reports it.
   virtual bool ReadCurrentDirectory(std::string& directory, SystemError& error) = 0;
-  virtual bool ChangeDirectory(const std::string& directory, SystemError& error) = 0;
   /// Starts a search of the working directory. Matching ignores letter case; entries of every
   /// kind match. An empty directory is an empty search, not a failure.
   virtual std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) = 0;
@@ -63,5 +62,8 @@ extern const char kPathSeparator;
 
 /// The running system's file calls.
 FileSystem& SystemFileSystem();
+
+/// Makes `directory` the process's working directory: for the front ends, before a generation.
+bool ChangeDirectory(const std::string& directory, SystemError& error);
 
 }  // namespace platform

@@ -248,14 +248,6 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
 
-  bool ChangeDirectory(const std::string& directory, SystemError& error) override {
-    if (chdir(directory.c_str()) != 0) {
-      SetFromErrno(error, errno);
-      return false;
-    }
-    return true;
-  }
-
   std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) override {
     DIR* dir = opendir(".");
     if (dir == nullptr) {
@@ -296,6 +288,14 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+bool ChangeDirectory(const std::string& directory, SystemError& error) {
+  if (chdir(directory.c_str()) != 0) {
+    SetFromErrno(error, errno);
+    return false;
+  }
+  return true;
+}
 
 FileSystem& SystemFileSystem() {
   static PosixFileSystem fileSystem;

@@ -182,14 +182,6 @@ class Win32FileSystem final : public FileSystem {
     }
   }
 
-  bool ChangeDirectory(const std::string& directory, SystemError& error) override {
-    if (!SetCurrentDirectoryA(directory.c_str())) {
-      SetFromLastError(error);
-      return false;
-    }
-    return true;
-  }
-
   std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) override {
     WIN32_FIND_DATAA data{};
     const HANDLE handle = FindFirstFileA(pattern, &data);
@@ -229,6 +221,14 @@ class Win32FileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+bool ChangeDirectory(const std::string& directory, SystemError& error) {
+  if (!SetCurrentDirectoryA(directory.c_str())) {
+    SetFromLastError(error);
+    return false;
+  }
+  return true;
+}
 
 FileSystem& SystemFileSystem() {
   static Win32FileSystem fileSystem;

@@ -36,10 +36,6 @@ class ListingFailsAfter final : public platform::FileSystem {
   bool ReadCurrentDirectory(std::string& directory, platform::SystemError& error) override {
     return m_real.ReadCurrentDirectory(directory, error);
   }
-  bool ChangeDirectory(const std::string&, platform::SystemError&) override {
-    ADD_FAILURE() << "the generator must not change the working directory";
-    return false;
-  }
   std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern,
                                                          platform::SystemError& error) override {
     auto real = m_real.FindEntries(pattern, error);

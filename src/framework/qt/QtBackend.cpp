@@ -164,9 +164,7 @@ class DialogWindow final : public QDialog {
   void keyPressEvent(QKeyEvent* event) override {
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
-      // F1 asks the main window for help through the Help command, as the framework routes it.
-      CWnd* target = AfxGetMainWnd() != nullptr ? AfxGetMainWnd() : m_hWnd->owner;
-      target->SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, 0));
+      AfxSendHelpCommand(m_hWnd->owner);
       return;
     }
     QDialog::keyPressEvent(event);
@@ -336,11 +334,10 @@ void CenterInWorkArea(HWND hWnd) {
   // X11 learns the frame only from the window manager, after mapping, so there the client area is.
   hWnd->widget->winId();
   const QSize size = hWnd->widget->size().grownBy(hWnd->widget->windowHandle()->frameMargins());
-  int x = area.left() + (area.width() - size.width()) / 2;
-  int y = area.top() + (area.height() - size.height()) / 2;
-  x = std::max(area.left(), std::min(x, area.left() + area.width() - size.width()));
-  y = std::max(area.top(), std::min(y, area.top() + area.height() - size.height()));
-  hWnd->widget->move(x, y);  // the frame's position
+  const RECT workArea{area.left(), area.top(), area.left() + area.width(),
+                      area.top() + area.height()};
+  const POINT at = AfxCenteredPosition(workArea, size.width(), size.height());
+  hWnd->widget->move(static_cast<int>(at.x), static_cast<int>(at.y));  // the frame's position
 }
 
 void FocusFirstTabStop(HWND hWnd) {

@@ -60,15 +60,9 @@ void CenterInWorkArea(HWND hWnd) {
   if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) return;
   RECT window;
   GetWindowRect(hWnd, &window);
-  const LONG width = window.right - window.left;
-  const LONG height = window.bottom - window.top;
-  LONG x = (area.left + area.right) / 2 - width / 2;
-  LONG y = (area.top + area.bottom) / 2 - height / 2;
-  if (x + width > area.right) x = area.right - width;
-  if (x < area.left) x = area.left;
-  if (y + height > area.bottom) y = area.bottom - height;
-  if (y < area.top) y = area.top;
-  SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const POINT at =
+      AfxCenteredPosition(area, window.right - window.left, window.bottom - window.top);
+  SetWindowPos(hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Every message of our dialogs goes through the framework's WindowProc, and from there through
@@ -147,9 +141,7 @@ INT_PTR RunModal(HWND hWnd) {
     }
     if (got < 0) return -1;
     if (IsHelpKey(msg) && (msg.hwnd == hWnd || IsChild(hWnd, msg.hwnd))) {
-      // F1 asks the main window for help through the Help command, as the framework routes it.
-      CWnd* target = AfxGetMainWnd() != nullptr ? AfxGetMainWnd() : OwnerOf(hWnd);
-      if (target != nullptr) target->SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, 0));
+      AfxSendHelpCommand(OwnerOf(hWnd));
       continue;
     }
     if (!IsDialogMessageA(hWnd, &msg)) {
@@ -182,8 +174,8 @@ RECT ClientRect(HWND hWnd) {
 }
 
 HICON SetIcon(HWND hWnd, HICON hIcon, bool big) {
-  return reinterpret_cast<HICON>(SendMessageA(hWnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
-                                              reinterpret_cast<LPARAM>(hIcon)));
+  return reinterpret_cast<HICON>(
+      SendMessageA(hWnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
 HICON GetIcon(HWND hWnd, bool big) {
