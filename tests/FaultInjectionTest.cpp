@@ -23,7 +23,6 @@ namespace programfile {
 namespace {
 
 using testsupport::ListNames;
-using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 std::string Outcome(const Report& report) {
@@ -132,6 +131,7 @@ TEST_F(FaultInjectionTest, GeneratorsRunningAtOnceLeaveOneCompleteFile) {
   for (int round = 0; round < 20; ++round) {
     WriteFile(m_dir / "vornex.prg", "old");
     std::vector<pid_t> pids;
+    pids.reserve(6);
     for (int i = 0; i < 6; ++i) pids.push_back(StartGenerator(m_dir.Path(), -1));
     for (const pid_t pid : pids) {
       int status = 0;

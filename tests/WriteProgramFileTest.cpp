@@ -25,7 +25,6 @@ using testsupport::kTrailerText;
 using testsupport::ListNames;
 using testsupport::ParseDrawingPaths;
 using testsupport::ReadFile;
-using testsupport::TempDir;
 using testsupport::WriteFile;
 
 std::string Block(const std::string& directory, const std::string& name) {

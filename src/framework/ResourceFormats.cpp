@@ -312,8 +312,9 @@ bool DecodeIcon(std::string_view bytes, IconImage& image, std::string& error) {
         const std::uint8_t packed = byteAt(xorBits, row * xorStride + bit / 8);
         const unsigned index = (packed >> (8 - bitCount - bit % 8)) & ((1u << bitCount) - 1);
         if (index >= colors) return Fail(error, "icon: colour index beyond the palette");
-        argb = 0xFF000000u | (byteAt(palette, index * 4 + 2) << 16) |
-               (byteAt(palette, index * 4 + 1) << 8) | byteAt(palette, index * 4);
+        const std::size_t entry = std::size_t{index} * 4;  // palette entries are B, G, R, 0
+        argb = 0xFF000000u | (byteAt(palette, entry + 2) << 16) |
+               (byteAt(palette, entry + 1) << 8) | byteAt(palette, entry);
       } else {
         const std::size_t at = row * xorStride + ux * (bitCount / 8);
         const std::uint32_t alpha = bitCount == 32 ? byteAt(xorBits, at + 3) : 0xFF;

@@ -33,9 +33,10 @@ typedef const char* LPCSTR;
 #define FALSE 0
 #define PASCAL
 
-struct HWND__;
-struct HICON__;
-struct HDC__;
+// Spelled as <windows.h> spells its handle types.
+struct HWND__;   // NOLINT(bugprone-reserved-identifier)
+struct HICON__;  // NOLINT(bugprone-reserved-identifier)
+struct HDC__;    // NOLINT(bugprone-reserved-identifier)
 typedef HWND__* HWND;
 typedef HICON__* HICON;
 typedef HICON HCURSOR;

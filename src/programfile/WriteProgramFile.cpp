@@ -7,7 +7,7 @@ namespace {
 
 // Bytes gathered before they go to the file: large enough that the system calls do not show in
 // the time, small enough that memory stays flat however many drawings there are.
-constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
 
 Report& Fail(Report& report, Step step) {
   report.failedStep = step;

@@ -186,8 +186,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 }
 
 bool HasLocale(const char* locale) {
-  const locale_t handle = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(0));
-  if (handle == static_cast<locale_t>(0)) return false;
+  const locale_t handle = newlocale(LC_ALL_MASK, locale, nullptr);
+  if (handle == nullptr) return false;
   freelocale(handle);
   return true;
 }
