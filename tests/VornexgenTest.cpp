@@ -113,6 +113,7 @@ TEST(VornexgenTest, OnlyUnwritableNamesSayWhyTheFileHoldsTheNotice) {
 }
 
 TEST(VornexgenTest, FolderWithoutRoomForANewFileIsBlamedNotTheOldFile) {
+  VORNEX_REQUIRE_ROOT();
   TempDir dir;
   WriteFile(dir / "A1.asc", "drawing");
   WriteFile(dir / "vornex.prg", "old");
@@ -322,9 +323,7 @@ class VornexgenLanguageTest : public testing::TestWithParam<LanguageCase> {};
 
 TEST_P(VornexgenLanguageTest, SpeaksTheLocalesLanguage) {
   if (!testsupport::HasLocale("zh_CN.UTF-8")) {
-    if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true") {
-      FAIL() << "the zh_CN.UTF-8 locale is missing (scripts/setup generates it)";
-    }
+    if (testsupport::InCi()) FAIL() << "the zh_CN.UTF-8 locale is missing (scripts/setup makes it)";
     GTEST_SKIP() << "the zh_CN.UTF-8 locale is missing (scripts/setup generates it)";
   }
   const LanguageCase& c = GetParam();

@@ -318,6 +318,7 @@ class KeptModeTest : public WriteProgramFileTest,
                      public testing::WithParamInterface<KeptModeCase> {};
 
 TEST_P(KeptModeTest, ReplacedFileKeepsItsModeOwnerAndGroup) {
+  VORNEX_REQUIRE_ROOT();
   const KeptModeCase& c = GetParam();
   Touch("A1.asc");
   const std::string file = m_dir / "vornex.prg";
@@ -348,6 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeptModeCase>& row) { return row.param.label; });
 
 TEST_F(WriteProgramFileTest, FileOfAnotherOwnerKeepsAtLeastItsGroup) {
+  VORNEX_REQUIRE_ROOT();
   // Nobody, a member of group 100, may write root's file through that group, but may not give
   // the new file to root: it becomes nobody's, in group 100 still.
   constexpr unsigned kGroup = 100;
@@ -409,6 +411,7 @@ class PermissionTest : public WriteProgramFileTest,
                        public testing::WithParamInterface<PermissionCase> {};
 
 TEST_P(PermissionTest, RefusedAccessIsAFailureAndChangesNothing) {
+  VORNEX_REQUIRE_ROOT();
   const PermissionCase& c = GetParam();
   Touch("A1.asc");
   WriteFile(m_dir / "vornex.prg", "old");

@@ -3,15 +3,12 @@
 # nothing that lies near that folder: also where /proc is missing, and with its standard
 # descriptors closed. Usage: LauncherTest.sh PATH-TO-VORNEX-OPEN-FOLDER
 set -uo pipefail
+. "$(dirname "$0")/../support/Checks.sh"
 launcher=$(realpath "$1")
+unshare -m true 2>/dev/null || skip "cannot hide /proc here: unshare -m needs root"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
-}
 
 # The install layout, with a stand-in for vornex that says who it is, where it runs and which of
 # its standard descriptors are open.
@@ -40,14 +37,6 @@ check "started in the folder, it runs the installed vornex there" [ "$(ran)" = "
 check "with its descriptors closed, vornex still gets all three" [ "$(ran)" = "installed $folder 012" ]
 
 # Without /proc: a private mount namespace with an empty file system over it.
-if ! unshare -m true 2>/dev/null; then
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: unshare -m is needed to hide /proc"
-    exit 1
-  fi
-  echo "SKIP: cannot hide /proc here (unshare -m needs root): $passed passed"
-  exit 77
-fi
 without_proc() { unshare -m sh -c 'mount -t tmpfs none /proc && exec "$@"' sh "$@"; }
 
 without_proc "$prefix/libexec/vornex/vornex-open-folder" "$folder" 2>"$work/err"
@@ -62,5 +51,4 @@ check "without /proc, by name alone: a failure" [ "$status" -eq 1 ]
 check "that says why: $(cat "$work/err")" grep -q "cannot tell where the launcher lies" "$work/err"
 check "and runs nothing" [ -z "$(ran)" ]
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -4,17 +4,13 @@
 # and its desktop entry starts the dialog in a folder, whatever the folder's name.
 # Usage: PackageTest.sh VORNEX.DEB DRAWINGS-DIR
 set -uo pipefail
+. "$(dirname "$0")/../support/Checks.sh"
 deb=$(realpath "$1")
 samples=$2
 work=$(mktemp -d)
 . "$(dirname "$0")/../support/XSession.sh"
 export LC_ALL=C.UTF-8
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
-}
 
 lintian --fail-on error "$deb" >"$work/lintian" 2>&1
 status=$?
@@ -84,5 +80,4 @@ check "nothing ran the folder's name inside it" [ ! -e "$folder/pwned" ]
 check "a missing folder is a failure" [ $? -eq 1 ]
 check "that says so" grep -q "cannot open the folder" "$work/err"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -20,6 +23,11 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::strcmp(ci, "true") == 0;
 }
 
 }  // namespace testsupport

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <functional>
 #include <set>
 #include <string>
@@ -52,7 +56,20 @@ std::string ReadFile(const std::string& path);
 /// The names in `directory`, without "." and "..".
 std::set<std::string> ListNames(const std::string& directory);
 
+/// Whether the tests run in CI (CI=true), where a test that cannot run here is a failure.
+bool InCi();
+
 #ifndef _WIN32
+/// For a test that must be root, since it runs the generator as "nobody" or gives files away:
+/// skipped, with its reason, for a developer who is not; a failure in CI.
+#define VORNEX_REQUIRE_ROOT()                                                           \
+  do {                                                                                  \
+    if (geteuid() != 0) {                                                               \
+      if (testsupport::InCi()) FAIL() << "needs root, as CI runs the tests";            \
+      GTEST_SKIP() << "needs root: it drops to nobody, or gives files to another user"; \
+    }                                                                                   \
+  } while (false)
+
 /// Runs `body` in a forked child and returns what it wrote to the pipe whose descriptor it is
 /// given. The child ends with _exit(), so nothing of the test framework runs twice.
 std::string RunInChild(const std::function<void(int resultFd)>& body);

@@ -2,8 +2,12 @@
 # display and openbox on it, and stops both (and removes $work) when the test ends.
 # Needs $work, a scratch directory of the test's own.
 
+# A test (tests/support/Checks.sh sourced) skips where a tool is missing, outside CI.
 for tool in Xvfb openbox xdotool wmctrl; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup installs it)"; exit 1; }
+  command -v "$tool" >/dev/null && continue
+  declare -F skip >/dev/null && skip "missing $tool (scripts/setup installs it)"
+  echo "missing $tool (scripts/setup installs it)"
+  exit 1
 done
 
 x_pids=()

@@ -3,15 +3,11 @@
 # functions checked against XP, and their headers ask for no Windows newer than XP (5.1).
 # Usage: ImportsTest.sh OBJDUMP ALLOWED-IMPORTS EXE...
 set -uo pipefail
+. "$(dirname "$0")/../support/Checks.sh"
 objdump=$1
 allowed=$2
 shift 2
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
-}
 
 # The imports of $1 as DLL!function, one a line, from objdump's import tables.
 imports() {
@@ -43,5 +39,4 @@ for exe in "$@"; do
   done
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

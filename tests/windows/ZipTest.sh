@@ -3,15 +3,11 @@
 # two executables as built, and the readme under its Chinese name, in UTF-8 with its byte-order
 # mark and CR LF line ends. Usage: ZipTest.sh ZIP BUILT-VORNEX.EXE BUILT-VORNEXGEN.EXE
 set -uo pipefail
+. "$(dirname "$0")/../support/Checks.sh"
 zip=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
-}
 
 # In the C locale unzip writes each name as the bytes the zip holds; Windows reads a name that
 # carries no UTF-8 flag in its code page, 936 on a Chinese system.
@@ -30,5 +26,4 @@ check "it tells both ways to use it" sh -c "grep -q 'vornex.exe 拷入' '$readme
 check "and warns of spaces and Chinese in the path" grep -q '不要有空格或中文' "$readme"
 check "and names the version" grep -q "vornex [0-9]" "$readme"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

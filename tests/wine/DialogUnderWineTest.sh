@@ -3,18 +3,13 @@
 # it and writes nothing; F1 shows the help failure message or starts the help engine, and the
 # dialog stays open. Usage: DialogUnderWineTest.sh WINE VORNEX.EXE
 set -uo pipefail
+. "$(dirname "$0")/../support/Checks.sh"
 wine=$1
 exe=$(realpath "$2")
 work=$(mktemp -d)
 . "$(dirname "$0")/../support/XSession.sh"
 export WINEDEBUG=-all LANG=zh_CN.UTF-8
 
-passed=0
-failed=0
-fail() {
-  echo "FAIL: $1"
-  failed=$((failed + 1))
-}
 title='CGM转换文件生成程序'
 
 start_dialog() {
@@ -33,7 +28,7 @@ else
   elif ! grep -q '^K: N "Z:.*\\A1.asc"' "$dir/vornex.prg" 2>/dev/null; then
     fail "Enter: vornex.prg was not written"
   else
-    passed=$((passed + 1))
+    pass
   fi
 fi
 
@@ -47,7 +42,7 @@ else
   elif [ "$(ls -A "$dir")" != "A1.asc" ]; then
     fail "Esc: something was written: $(ls -A "$dir" | tr '\n' ' ')"
   else
-    passed=$((passed + 1))
+    pass
   fi
 fi
 
@@ -68,12 +63,11 @@ else
   elif [ "$(ls -A "$dir")" != "A1.asc" ]; then
     fail "F1: something was written"
   else
-    passed=$((passed + 1))
+    pass
   fi
   [ -n "${VORNEX_SCREENSHOT:-}" ] && import -window root "$VORNEX_SCREENSHOT"
   "$(dirname "$wine")/wineserver" -k 2>/dev/null
   ended "$app" || fail "F1: vornex.exe did not end once Wine was stopped"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

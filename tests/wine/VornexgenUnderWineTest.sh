@@ -3,6 +3,7 @@
 # the directory text (a Wine path such as Z:\...) and the backslashes, byte for byte with CR LF.
 # Usage: VornexgenUnderWineTest.sh WINE VORNEXGEN.EXE DRAWINGS-DIR
 set -uo pipefail
+. "$(dirname "$0")/../support/Checks.sh"
 wine=$1
 exe=$(realpath "$2")
 samples=$3
@@ -10,11 +11,6 @@ export WINEDEBUG=-all
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
-}
 
 cp -r "$samples" "$work/drawings"
 dir=$(cd "$work/drawings" && "$wine" cmd /c cd | tr -d '\r')
@@ -65,5 +61,4 @@ check "a read-only vornex.prg is a failure" [ $? -eq 1 ]
 check "with the system's reason" grep -q "^vornexgen: cannot write .*vornex.prg: .*; nothing was changed" "$work/err"
 check "and stays as it was" cmp -s "$work/before" "$written"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

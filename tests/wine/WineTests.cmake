@@ -5,4 +5,5 @@ add_test(NAME VornexgenUnderWine
 add_test(NAME DialogUnderWine
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/DialogUnderWineTest.sh
                  ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vornex>)
-set_tests_properties(VornexgenUnderWine DialogUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+set_tests_properties(VornexgenUnderWine DialogUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+                                                                SKIP_RETURN_CODE 77)

@@ -3,18 +3,13 @@
 # would drive it: Enter writes the file and the process ends; Esc, the close box and Alt+F4 end it
 # and write nothing. Usage: DialogOnX11Test.sh PATH-TO-VORNEX
 set -uo pipefail
+. "$(dirname "$0")/../support/Checks.sh"
 vornex=$(realpath "$1")
 
 work=$(mktemp -d)
 . "$(dirname "$0")/../support/XSession.sh"
 export LC_ALL=C.UTF-8
 
-passed=0
-failed=0
-fail() {
-  echo "FAIL: $1"
-  failed=$((failed + 1))
-}
 
 # Starts vornex in directory $1 and waits until its dialog has the keyboard focus.
 start_dialog() {
@@ -35,7 +30,7 @@ else
     cmp -s - "$dir/vornex.prg"; then
     fail "Enter: vornex.prg is not the expected file"
   else
-    passed=$((passed + 1))
+    pass
   fi
 fi
 
@@ -55,7 +50,7 @@ for way in Escape close-box alt+F4; do
   elif [ "$(ls -A "$dir")" != "A1.asc" ]; then
     fail "$way: something was written: $(ls -A "$dir" | tr '\n' ' ')"
   else
-    passed=$((passed + 1))
+    pass
   fi
 done
 
@@ -80,9 +75,8 @@ for closed in stderr all; do
   elif ! grep -q "^K: N \"$dir/A1.asc\"" "$dir/vornex.prg"; then
     fail "$closed closed: vornex.prg was not written"
   else
-    passed=$((passed + 1))
+    pass
   fi
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish
