@@ -122,19 +122,17 @@ class DialogTest : public testing::Test {
   TestDlg m_dlg;
 };
 
+// In AR PL UMing CN at 9 points, the font whose metrics are SimSun's: base units of 6 x 12 pixels,
+// so x and width * 6 / 4, y and height * 12 / 8, rounded as MulDiv rounds; worked out by hand.
 TEST_F(DialogTest, IsBuiltFromTemplate102InDialogUnits) {
+  if (!QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN"))) {
+    if (testsupport::InCi()) FAIL() << "AR PL UMing CN is missing (scripts/setup installs it)";
+    GTEST_SKIP() << "AR PL UMing CN is missing (scripts/setup installs it)";
+  }
   Run([&](QWidget* dialog) {
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("CGM转换文件生成程序"));
-    const QSize base = afxqt::BaseUnits(m_dlg.GetSafeHwnd());
-    const QFontMetrics metrics(dialog->font());
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    EXPECT_EQ(base, QSize((letters / 26 + 1) / 2, metrics.height()));
-    auto pixels = [&](int x, int y, int cx, int cy) {
-      return QRect(MulDiv(x, base.width(), 4), MulDiv(y, base.height(), 8),
-                   MulDiv(cx, base.width(), 4), MulDiv(cy, base.height(), 8));
-    };
-    EXPECT_EQ(dialog->size(), pixels(0, 0, 320, 113).size());
+    EXPECT_EQ(afxqt::BaseUnits(m_dlg.GetSafeHwnd()), QSize(6, 12));
+    EXPECT_EQ(dialog->size(), QSize(480, 170));  // 320 x 113 units
 
     const auto controls = Controls(dialog);
     ASSERT_EQ(controls.size(), 4u);
@@ -142,15 +140,15 @@ TEST_F(DialogTest, IsBuiltFromTemplate102InDialogUnits) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->objectName(), "1");
     EXPECT_EQ(button->text(), QStringLiteral("生成prg文件"));
-    EXPECT_EQ(button->geometry(), pixels(244, 68, 49, 14));
+    EXPECT_EQ(button->geometry(), QRect(366, 102, 74, 21));  // 244, 68, 49, 14
     EXPECT_EQ(afxqt::StaticControlText(controls[1]), QStringLiteral("I-Deas转换CGM程序"));
-    EXPECT_EQ(controls[1]->geometry(), pixels(124, 15, 69, 8));
+    EXPECT_EQ(controls[1]->geometry(), QRect(186, 23, 104, 12));  // 124, 15, 69, 8
     EXPECT_EQ(afxqt::StaticControlAlignment(controls[1]) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_EQ(afxqt::StaticControlText(controls[2]), QStringLiteral("Tavik v1.0 20130509"));
-    EXPECT_EQ(controls[2]->geometry(), pixels(244, 98, 69, 8));
+    EXPECT_EQ(controls[2]->geometry(), QRect(366, 147, 104, 12));  // 244, 98, 69, 8
     EXPECT_EQ(afxqt::StaticControlAlignment(controls[2]) & Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
-    EXPECT_EQ(controls[3]->geometry(), pixels(30, 41, 159, 43));
+    EXPECT_EQ(controls[3]->geometry(), QRect(45, 62, 239, 65));  // 30, 41, 159, 43
     Press(dialog, Qt::Key_Escape);
   });
 }

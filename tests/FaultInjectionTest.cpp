@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "programfile/WriteProgramFile.h"
+#include "support/GeneratorChild.h"
 #include "support/GeneratorTest.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
@@ -25,41 +26,10 @@ namespace {
 using testsupport::ListNames;
 using testsupport::WriteFile;
 
-std::string Outcome(const Report& report) {
-  return std::to_string(static_cast<int>(report.failedStep)) + " " +
-         std::to_string(report.error.code);
-}
-
-// Starts WriteProgramFile in `directory` in a child; `limit` caps the size of any file it writes.
-pid_t StartGenerator(const std::string& directory, int resultFd, rlim_t limit = RLIM_INFINITY) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (limit != RLIM_INFINITY) {
-    const rlimit cap{limit, limit};
-    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(4);
-    signal(SIGXFSZ, SIG_IGN);
-  }
-  if (chdir(directory.c_str()) != 0) _exit(5);
-  const std::string result = Outcome(WriteProgramFile());
-  if (resultFd >= 0 && write(resultFd, result.data(), result.size()) < 0) _exit(6);
-  _exit(0);
-}
-
-// Runs one generator in a child to its end and returns Outcome() of its report.
-std::string GenerateInChild(const std::string& directory, rlim_t limit = RLIM_INFINITY) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  const pid_t pid = StartGenerator(directory, fds[1], limit);
-  close(fds[1]);
-  std::string result;
-  char buffer[64];
-  ssize_t got;
-  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, got);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
-}
+using testsupport::ChildSetup;
+using testsupport::GenerateInChild;
+using testsupport::Outcome;
+using testsupport::StartGenerator;
 
 class FaultInjectionTest : public testsupport::GeneratorTest {
  protected:
@@ -84,10 +54,11 @@ TEST_F(FaultInjectionTest, WriteCutOffAtEveryByteLeavesTheOldFile) {
   WriteFile(m_dir / "vornex.prg", "the user's old file");
   const auto before = ListNames(m_dir.Path());
 
-  const std::string expected =
-      std::to_string(static_cast<int>(Step::kWriteFile)) + " " + std::to_string(EFBIG);
+  const std::string expected = Outcome(Step::kWriteFile, EFBIG);
   for (std::size_t limit = 0; limit < size; ++limit) {
-    ASSERT_EQ(GenerateInChild(m_dir.Path(), limit), expected) << "cut off at byte " << limit;
+    ChildSetup capped;
+    capped.fileSizeLimit = limit;
+    ASSERT_EQ(GenerateInChild(m_dir.Path(), capped), expected) << "cut off at byte " << limit;
     ASSERT_EQ(ListNames(m_dir.Path()), before) << "cut off at byte " << limit;
     ASSERT_EQ(Output(), "the user's old file") << "cut off at byte " << limit;
   }
@@ -106,7 +77,7 @@ TEST_F(FaultInjectionTest, KilledAtAnyMomentLeavesTheOldOrTheWholeNewFile) {
   constexpr int kMoments = 40;
   for (int moment = 0; moment <= kMoments; ++moment) {
     WriteFile(m_dir / "vornex.prg", oldFile);
-    const pid_t pid = StartGenerator(m_dir.Path(), -1);
+    const pid_t pid = StartGenerator(m_dir.Path(), {}, -1);
     // Spread over twice the generation's time: a child also needs time to start.
     std::this_thread::sleep_for(duration * 2 * moment / kMoments);
     kill(pid, SIGKILL);
@@ -132,7 +103,7 @@ TEST_F(FaultInjectionTest, GeneratorsRunningAtOnceLeaveOneCompleteFile) {
     WriteFile(m_dir / "vornex.prg", "old");
     std::vector<pid_t> pids;
     pids.reserve(6);
-    for (int i = 0; i < 6; ++i) pids.push_back(StartGenerator(m_dir.Path(), -1));
+    for (int i = 0; i < 6; ++i) pids.push_back(StartGenerator(m_dir.Path(), {}, -1));
     for (const pid_t pid : pids) {
       int status = 0;
       waitpid(pid, &status, 0);

@@ -17,6 +17,7 @@
 
 namespace {
 
+using testsupport::Block;
 using testsupport::ListNames;
 using testsupport::Output;
 using testsupport::ReadFile;
@@ -26,11 +27,6 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 const std::string kProgram = VORNEXGEN_PATH;
-const std::string kTrailer = "E : END\r\nE : **** END OF SESSION ****\r\n";
-
-std::string Block(const std::string& path) {
-  return "X: FY\r\nK: N \"" + path + "\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n";
-}
 
 TEST(VornexgenTest, WritesTheFileOfTheNamedDirectoryAndSaysSo) {
   TempDir dir;
@@ -42,7 +38,7 @@ TEST(VornexgenTest, WritesTheFileOfTheNamedDirectoryAndSaysSo) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "Wrote " + dir.Path() + "/vornex.prg with 1 drawing.\n");
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + kTrailer);
+  EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + testsupport::kTrailerText);
 }
 
 TEST(VornexgenTest, DefaultsToTheCurrentDirectory) {
@@ -231,7 +227,7 @@ TEST_P(VornexgenBrokenOutputTest, FailsWithAMessageThatTellsWhetherTheFileWasWri
   EXPECT_EQ(result.exitCode, c.exitCode);
   EXPECT_EQ(result.err, WithDirectory(c.err, dir.Path()));
   if (c.writesFile) {
-    EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + kTrailer);
+    EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + testsupport::kTrailerText);
   } else {
     EXPECT_EQ(ListNames(dir.Path()).count("vornex.prg"), 0u);
   }
@@ -294,7 +290,7 @@ TEST(VornexgenTest, WithEveryStandardDescriptorClosedTheFileIsStillExact) {
   const auto result = RunProgram(kProgram, {dir.Path()}, "/", closed);
 
   EXPECT_EQ(result.exitCode, 3);
-  EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + kTrailer);
+  EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + testsupport::kTrailerText);
 }
 
 TEST(VornexgenTest, LeftOutNamesThatCannotBeReportedAreAFailureToReport) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "programfile/WriteProgramFile.h"
+#include "support/GeneratorChild.h"
 #include "support/GeneratorTest.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
@@ -45,34 +46,9 @@ std::vector<std::string> ListedDrawings(const std::string& directory) {
   return names;
 }
 
-std::string Outcome(Step step, int code) {
-  return std::to_string(static_cast<int>(step)) + " " + std::to_string(code);
-}
-
-struct ChildSetup {
-  bool asNobody = false;
-  rlim_t fileSizeLimit = RLIM_INFINITY;
-  mode_t umask = 022;
-  gid_t extraGroup = 0;  ///< a group that nobody belongs to besides its own
-};
-
-// Runs the generator in `directory` in a child process, so that limits and lost privileges do not
-// reach the test itself; returns Outcome() of its report.
-std::string GenerateInChild(const std::string& directory, ChildSetup setup) {
-  return testsupport::RunInChild([&](int resultFd) {
-    if (setup.asNobody && !testsupport::BecomeNobody(setup.extraGroup)) _exit(3);
-    umask(setup.umask);
-    if (setup.fileSizeLimit != RLIM_INFINITY) {
-      const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
-      signal(SIGXFSZ, SIG_IGN);
-    }
-    if (chdir(directory.c_str()) != 0) _exit(5);
-    const Report report = WriteProgramFile();
-    const std::string result = Outcome(report.failedStep, report.error.code);
-    if (write(resultFd, result.data(), result.size()) < 0) _exit(6);
-  });
-}
+using testsupport::ChildSetup;
+using testsupport::GenerateInChild;
+using testsupport::Outcome;
 
 using WriteProgramFileTest = testsupport::GeneratorTest;
 

@@ -49,10 +49,8 @@ TEST_F(WriteProgramFileWin32Test, TwoDrawingsGiveTheKnownSixteenLinesWithBacksla
   EXPECT_EQ(report.drawingCount, 2u);
   EXPECT_EQ(report.path, m_dir.Path() + "\\vornex.prg");
   const std::string& d = m_dir.Path();
-  const std::string a1 =
-      "X: FY\r\nK: N \"" + d + "\\A1.asc\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n";
-  const std::string b2 =
-      "X: FY\r\nK: N \"" + d + "\\B2.asc\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n";
+  const std::string a1 = Block(d + "\\A1.asc");
+  const std::string b2 = Block(d + "\\B2.asc");
   const bool a1First = ListedDrawings(d).front() == "A1.asc";
   EXPECT_EQ(Output(), (a1First ? a1 + b2 : b2 + a1) + kTrailerText);
   EXPECT_EQ(Output().size(), 165 - 2 * std::string("D:\\DWG").size() + 2 * d.size());

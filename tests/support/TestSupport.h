@@ -70,10 +70,6 @@ bool InCi();
     }                                                                                   \
   } while (false)
 
-/// Runs `body` in a forked child and returns what it wrote to the pipe whose descriptor it is
-/// given. The child ends with _exit(), so nothing of the test framework runs twice.
-std::string RunInChild(const std::function<void(int resultFd)>& body);
-
 struct ProgramResult {
   int exitCode = -1;  ///< -1 when the program did not exit normally
   std::string out;

@@ -86,30 +86,6 @@ std::set<std::string> ListNames(const std::string& directory) {
   return names;
 }
 
-std::string RunInChild(const std::function<void(int resultFd)>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) Throw("pipe");
-  const pid_t pid = fork();
-  if (pid < 0) Throw("fork");
-  if (pid == 0) {
-    close(fds[0]);
-    body(fds[1]);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string result;
-  char buffer[256];
-  ssize_t got;
-  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) {
-    result.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result += "<child did not exit cleanly>";
-  return result;
-}
-
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& directory, const RunOptions& options) {
   int outPipe[2];
