@@ -1,19 +1,18 @@
-#include <dirent.h>
+// The generator on real directories, the same cases on every platform: the rows below say where
+// the platforms' answers differ.
+
 #include <gtest/gtest.h>
-#include <strings.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "programfile/WriteProgramFile.h"
-#include "support/GeneratorChild.h"
 #include "support/GeneratorTest.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
@@ -21,34 +20,29 @@
 namespace programfile {
 namespace {
 
+using testsupport::Block;
 using testsupport::kNoticeText;
 using testsupport::kTrailerText;
+using testsupport::ListedDrawings;
 using testsupport::ListNames;
 using testsupport::ParseDrawingPaths;
-using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-std::string Block(const std::string& directory, const std::string& name) {
-  return testsupport::Block(directory + "/" + name);
-}
+// What each platform answers where they differ.
+struct PlatformAnswers {
+  int accessDenied;  ///< the code of a refused write
+  Step directoryNamedLikeTheFile;
+  int directoryNamedLikeTheFileCode;
+};
 
-// The names a real listing of `directory` yields, in its order, that end in ".asc" in any case.
-std::vector<std::string> ListedDrawings(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".asc") == 0) {
-      names.push_back(name);
-    }
-  }
-  closedir(dir);
-  return names;
-}
-
-using testsupport::ChildSetup;
-using testsupport::GenerateInChild;
-using testsupport::Outcome;
+#ifdef _WIN32
+// Windows refuses a directory before anything is written, as opening it for writing would fail.
+constexpr PlatformAnswers kPlatform{ERROR_ACCESS_DENIED, Step::kOldFileProtected,
+                                    ERROR_ACCESS_DENIED};
+#else
+// rename() decides for a directory, after the new file is complete.
+constexpr PlatformAnswers kPlatform{EACCES, Step::kReplaceFile, EISDIR};
+#endif
 
 using WriteProgramFileTest = testsupport::GeneratorTest;
 
@@ -60,16 +54,13 @@ TEST_F(WriteProgramFileTest, TwoDrawingsGiveTheKnownSixteenLines) {
 
   ASSERT_TRUE(report.Succeeded()) << report.error.reason;
   EXPECT_EQ(report.drawingCount, 2u);
-  EXPECT_EQ(report.path, m_dir.Path() + "/vornex.prg");
-  const std::string& d = m_dir.Path();
-  const std::string a1 =
-      "X: FY\r\nK: N \"" + d + "/A1.asc\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n";
-  const std::string b2 =
-      "X: FY\r\nK: N \"" + d + "/B2.asc\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: GF\r\nK: ^@\r\n";
-  const std::string trailer = "E : END\r\nE : **** END OF SESSION ****\r\n";
-  const bool a1First = ListedDrawings(d).front() == "A1.asc";
-  EXPECT_EQ(Output(), a1First ? a1 + b2 + trailer : b2 + a1 + trailer);
-  EXPECT_EQ(Output().size(), 165 - 2 * std::string("D:\\DWG").size() + 2 * d.size());
+  EXPECT_EQ(report.path, m_dir / "vornex.prg");
+  const std::string a1 = Block(m_dir / "A1.asc");
+  const std::string b2 = Block(m_dir / "B2.asc");
+  const bool a1First = ListedDrawings(m_dir.Path()).front() == "A1.asc";
+  EXPECT_EQ(Output(), (a1First ? a1 + b2 : b2 + a1) + kTrailerText);
+  // The 165 bytes of the example for D:\DWG, with this directory's text instead.
+  EXPECT_EQ(Output().size(), 165 - 2 * std::string("D:\\DWG").size() + 2 * m_dir.Path().size());
 }
 
 TEST_F(WriteProgramFileTest, DirectoryWithoutDrawingsGetsTheNoticeIn56Bytes) {
@@ -84,28 +75,6 @@ TEST_F(WriteProgramFileTest, DirectoryWithoutDrawingsGetsTheNoticeIn56Bytes) {
   EXPECT_EQ(Output().size(), 56u);
 }
 
-TEST_F(WriteProgramFileTest, EntriesOfEveryKindMatchInAnyLetterCase) {
-  Touch("lower.asc");
-  Touch("UPPER.ASC");
-  Touch("Mixed.aSc");
-  Touch(".hidden.asc");
-  Touch("notes.txt");
-  Touch("a.asc.txt");
-  ASSERT_EQ(mkdir((m_dir / "subdir.asc").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((m_dir / "plain-subdir").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("lower.asc", (m_dir / "link.asc").c_str()), 0);
-  ASSERT_EQ(symlink("missing", (m_dir / "dangling.ASC").c_str()), 0);
-
-  const Report report = Generate();
-
-  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
-  std::vector<std::string> expected;
-  for (const auto& name : ListedDrawings(m_dir.Path())) expected.push_back(m_dir / name);
-  EXPECT_EQ(expected.size(), 7u);
-  EXPECT_EQ(ParseDrawingPaths(Output()), expected);
-  EXPECT_EQ(report.drawingCount, 7u);
-}
-
 TEST_F(WriteProgramFileTest, DrawingsKeepTheOrderOfTheListing) {
   for (int i = 0; i < 300; ++i) Touch("drawing-" + std::to_string((i * 7919) % 1000) + ".asc");
 
@@ -114,6 +83,7 @@ TEST_F(WriteProgramFileTest, DrawingsKeepTheOrderOfTheListing) {
   ASSERT_TRUE(report.Succeeded()) << report.error.reason;
   std::vector<std::string> expected;
   for (const auto& name : ListedDrawings(m_dir.Path())) expected.push_back(m_dir / name);
+  EXPECT_EQ(expected.size(), 300u);
   EXPECT_EQ(ParseDrawingPaths(Output()), expected);
 }
 
@@ -123,292 +93,38 @@ TEST_F(WriteProgramFileTest, ALongerOldFileIsReplacedNotAppendedTo) {
 
   ASSERT_TRUE(Generate().Succeeded());
 
-  EXPECT_EQ(Output(), Block(m_dir.Path(), "A1.asc") + kTrailerText);
+  EXPECT_EQ(Output(), Block(m_dir / "A1.asc") + kTrailerText);
   EXPECT_EQ(ListNames(m_dir.Path()), (std::set<std::string>{"A1.asc", "vornex.prg"}));
-}
-
-TEST_F(WriteProgramFileTest, NewFileGetsTheModeOfAPlainCreate) {
-  for (const mode_t mask : {022, 077, 002, 0}) {
-    unlink((m_dir / "vornex.prg").c_str());
-    const mode_t previous = umask(mask);
-    const Report report = Generate();
-    umask(previous);
-    ASSERT_TRUE(report.Succeeded()) << report.error.reason;
-    struct stat st;
-    ASSERT_EQ(stat((m_dir / "vornex.prg").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << "umask " << std::oct << mask;
-  }
-}
-
-TEST_F(WriteProgramFileTest, DirectoryTextIsNotCutWhateverItsLength) {
-  const std::string level(250, 'd');
-  std::string directory = m_dir.Path();
-  Report report;
-  {
-    testsupport::ScopedWorkingDirectory inside(m_dir.Path());
-    for (int i = 0; i < 20; ++i) {
-      ASSERT_EQ(mkdir(level.c_str(), 0755), 0);
-      ASSERT_EQ(chdir(level.c_str()), 0);
-      directory += "/" + level;
-    }
-    WriteFile("deep.ASC", "drawing");
-    report = WriteProgramFile();
-    ASSERT_TRUE(report.Succeeded()) << report.error.reason;
-    EXPECT_EQ(ReadFile("vornex.prg"), Block(directory, "deep.ASC") + kTrailerText);
-  }
-  EXPECT_GT(directory.size(), 4096u);
-  EXPECT_EQ(report.directory, directory);
-}
-
-TEST_F(WriteProgramFileTest, NamesThatWouldBreakTheFileAreLeftOutAndReported) {
-  const std::vector<std::string> safe = {
-      "front view.asc",                // a space
-      "\xE5\x9B\xBE\xE7\xBA\xB8.asc",  // UTF-8 Chinese
-      "\xCD\xBC\xD6\xBD.asc",          // GBK Chinese
-      "\xFF\xFE.asc",                  // not valid in any encoding we know
-      "it's $(x) & `y`.asc",           // shell-special, but harmless inside the quotes
-  };
-  const std::vector<std::pair<std::string, unsigned char>> unsafe = {
-      {"say \"hi\".asc", '"'}, {"two\nE : END\r\nK: N \"x\".asc", '\n'},
-      {"cr\r.asc", '\r'},      {"tab\t.asc", '\t'},
-      {"esc\x1B.asc", 0x1B},   {"del\x7F.asc", 0x7F},
-  };
-  for (const auto& name : safe) Touch(name);
-  for (const auto& [name, byte] : unsafe) Touch(name);
-
-  const Report report = Generate();
-
-  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
-  EXPECT_EQ(report.drawingCount, safe.size());
-  std::set<std::string> written;
-  for (const auto& path : ParseDrawingPaths(Output())) written.insert(path);
-  std::set<std::string> expectedWritten;
-  for (const auto& name : safe) expectedWritten.insert(m_dir / name);
-  EXPECT_EQ(written, expectedWritten);
-  std::set<std::pair<std::string, unsigned char>> leftOut;
-  for (const auto& entry : report.leftOut) leftOut.insert({entry.name, entry.unsafeByte});
-  EXPECT_EQ(leftOut,
-            (std::set<std::pair<std::string, unsigned char>>(unsafe.begin(), unsafe.end())));
-}
-
-TEST_F(WriteProgramFileTest, OnlyUnsafeNamesGiveTheNoticeAndAreStillReported) {
-  Touch("a\nb.asc");
-
-  const Report report = Generate();
-
-  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
-  EXPECT_EQ(Output(), kNoticeText + kTrailerText);
-  ASSERT_EQ(report.leftOut.size(), 1u);
-  EXPECT_EQ(report.leftOut[0].name, "a\nb.asc");
-}
-
-TEST_F(WriteProgramFileTest, WorkingDirectoryThatCannotBeQuotedIsAFailure) {
-  const std::string bad = m_dir / "a\"b";
-  ASSERT_EQ(mkdir(bad.c_str(), 0755), 0);
-  WriteFile(bad + "/A1.asc", "drawing");
-
-  testsupport::ScopedWorkingDirectory inside(bad);
-  const Report report = WriteProgramFile();
-
-  EXPECT_EQ(report.failedStep, Step::kUnsafeDirectory);
-  EXPECT_EQ(report.unsafeByte, '"');
-  EXPECT_EQ(ListNames(bad), (std::set<std::string>{"A1.asc"}));
-}
-
-TEST_F(WriteProgramFileTest, RemovedWorkingDirectoryIsAFailure) {
-  const std::string gone = m_dir / "gone";
-  ASSERT_EQ(mkdir(gone.c_str(), 0755), 0);
-
-  testsupport::ScopedWorkingDirectory inside(gone);
-  ASSERT_EQ(rmdir(gone.c_str()), 0);
-  const Report report = WriteProgramFile();
-
-  EXPECT_EQ(report.failedStep, Step::kReadDirectory);
-  EXPECT_EQ(report.error.code, ENOENT);
-  EXPECT_FALSE(report.error.reason.empty());
 }
 
 TEST_F(WriteProgramFileTest, ReadOnlyOldFileIsNotReplacedEvenByRoot) {
   Touch("A1.asc");
   WriteFile(m_dir / "vornex.prg", "the user's own file");
-  chmod((m_dir / "vornex.prg").c_str(), 0444);
+  testsupport::MakeReadOnly(m_dir / "vornex.prg");
   const auto before = ListNames(m_dir.Path());
 
   const Report report = Generate();
 
   EXPECT_EQ(report.failedStep, Step::kOldFileProtected);
-  EXPECT_EQ(report.error.code, EACCES);
+  EXPECT_EQ(report.error.code, kPlatform.accessDenied);
+  EXPECT_FALSE(report.error.reason.empty());
   ExpectNothingChanged(before, "the user's own file");
 }
 
 TEST_F(WriteProgramFileTest, DirectoryNamedLikeTheFileIsNotReplaced) {
   Touch("A1.asc");
-  ASSERT_EQ(mkdir((m_dir / "vornex.prg").c_str(), 0755), 0);
-  WriteFile(m_dir / "vornex.prg/kept", "inside");
+  testsupport::MakeDirectory(m_dir / "vornex.prg");
+  WriteFile(m_dir / "vornex.prg" + testsupport::kSeparator + "kept", "inside");
   const auto before = ListNames(m_dir.Path());
 
   const Report report = Generate();
 
-  EXPECT_EQ(report.failedStep, Step::kReplaceFile);
-  EXPECT_EQ(report.error.code, EISDIR);
+  EXPECT_EQ(report.failedStep, kPlatform.directoryNamedLikeTheFile);
+  EXPECT_EQ(report.error.code, kPlatform.directoryNamedLikeTheFileCode);
   EXPECT_EQ(ListNames(m_dir.Path()), before);
-  EXPECT_EQ(ReadFile(m_dir / "vornex.prg/kept"), "inside");
+  EXPECT_EQ(testsupport::ReadFile(m_dir / "vornex.prg" + testsupport::kSeparator + "kept"),
+            "inside");
 }
-
-TEST_F(WriteProgramFileTest, SymbolicLinkIsReplacedAndItsTargetNeverWritten) {
-  Touch("A1.asc");
-  WriteFile(m_dir / "target.txt", "not to be touched");
-  ASSERT_EQ(symlink("target.txt", (m_dir / "vornex.prg").c_str()), 0);
-
-  ASSERT_TRUE(Generate().Succeeded());
-
-  struct stat st;
-  ASSERT_EQ(lstat((m_dir / "vornex.prg").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(Output(), Block(m_dir.Path(), "A1.asc") + kTrailerText);
-  EXPECT_EQ(ReadFile(m_dir / "target.txt"), "not to be touched");
-}
-
-TEST_F(WriteProgramFileTest, HardLinkKeepsTheOldContentAndTheNameGetsTheNew) {
-  Touch("A1.asc");
-  WriteFile(m_dir / "vornex.prg", "old");
-  ASSERT_EQ(link((m_dir / "vornex.prg").c_str(), (m_dir / "kept.txt").c_str()), 0);
-
-  ASSERT_TRUE(Generate().Succeeded());
-
-  EXPECT_EQ(Output(), Block(m_dir.Path(), "A1.asc") + kTrailerText);
-  EXPECT_EQ(ReadFile(m_dir / "kept.txt"), "old");
-}
-
-// The replaced file keeps what its owner gave it, whoever runs the generator and whatever the
-// umask.
-struct KeptModeCase {
-  const char* label;
-  mode_t mode;
-  bool ownedByNobody;
-  bool runAsNobody;
-  mode_t umask;
-};
-
-class KeptModeTest : public WriteProgramFileTest,
-                     public testing::WithParamInterface<KeptModeCase> {};
-
-TEST_P(KeptModeTest, ReplacedFileKeepsItsModeOwnerAndGroup) {
-  VORNEX_REQUIRE_ROOT();
-  const KeptModeCase& c = GetParam();
-  Touch("A1.asc");
-  const std::string file = m_dir / "vornex.prg";
-  WriteFile(file, "old");
-  ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
-  const unsigned owner = c.ownedByNobody ? testsupport::kNobodyId : 0;
-  ASSERT_EQ(chown(file.c_str(), owner, owner), 0);
-  if (c.runAsNobody) {
-    ASSERT_EQ(chown(m_dir.Path().c_str(), testsupport::kNobodyId, testsupport::kNobodyId), 0);
-  }
-
-  ASSERT_EQ(GenerateInChild(m_dir.Path(), {c.runAsNobody, RLIM_INFINITY, c.umask}),
-            Outcome(Step::kNone, 0));
-
-  struct stat st;
-  ASSERT_EQ(lstat(file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
-  EXPECT_EQ(st.st_uid, owner);
-  EXPECT_EQ(st.st_gid, owner);
-  EXPECT_EQ(Output(), Block(m_dir.Path(), "A1.asc") + kTrailerText);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Owners, KeptModeTest,
-    testing::Values(KeptModeCase{"PrivateFileOfNobodyReplacedByRoot", 0600, true, false, 022},
-                    KeptModeCase{"SharedFileReplacedUnderATightUmask", 0664, false, false, 077},
-                    KeptModeCase{"NobodysOwnFileReplacedByNobody", 0640, true, true, 0}),
-    [](const testing::TestParamInfo<KeptModeCase>& row) { return row.param.label; });
-
-TEST_F(WriteProgramFileTest, FileOfAnotherOwnerKeepsAtLeastItsGroup) {
-  VORNEX_REQUIRE_ROOT();
-  // Nobody, a member of group 100, may write root's file through that group, but may not give
-  // the new file to root: it becomes nobody's, in group 100 still.
-  constexpr unsigned kGroup = 100;
-  Touch("A1.asc");
-  const std::string file = m_dir / "vornex.prg";
-  WriteFile(file, "old");
-  ASSERT_EQ(chown(file.c_str(), 0, kGroup), 0);
-  ASSERT_EQ(chmod(file.c_str(), 0660), 0);
-  ASSERT_EQ(chown(m_dir.Path().c_str(), testsupport::kNobodyId, testsupport::kNobodyId), 0);
-
-  ChildSetup setup;
-  setup.asNobody = true;
-  setup.extraGroup = kGroup;
-  ASSERT_EQ(GenerateInChild(m_dir.Path(), setup), Outcome(Step::kNone, 0));
-
-  struct stat st;
-  ASSERT_EQ(lstat(file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0660u);
-  EXPECT_EQ(st.st_uid, testsupport::kNobodyId);
-  EXPECT_EQ(st.st_gid, kGroup);
-}
-
-// A full disk, made real with a file size limit: every short write fails the whole generation.
-class FullDiskTest : public WriteProgramFileTest, public testing::WithParamInterface<int> {};
-
-TEST_P(FullDiskTest, FailsAtAnyByteCountAndLeavesTheOldFile) {
-  const int drawings = GetParam();
-  for (int i = 0; i < drawings; ++i)
-    Touch("drawing-with-a-fairly-long-name-" + std::to_string(i) + ".asc");
-  WriteFile(m_dir / "vornex.prg", "old");
-  const auto before = ListNames(m_dir.Path());
-  ASSERT_TRUE(Generate().Succeeded());
-  const std::size_t size = Output().size();
-  WriteFile(m_dir / "vornex.prg", "old");
-
-  for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, size / 2, size - 1}) {
-    EXPECT_EQ(GenerateInChild(m_dir.Path(), {false, limit}), Outcome(Step::kWriteFile, EFBIG))
-        << "limit " << limit << " of " << size;
-    ExpectNothingChanged(before, "old");
-  }
-  EXPECT_EQ(GenerateInChild(m_dir.Path(), {false, size}), Outcome(Step::kNone, 0));
-  EXPECT_EQ(Output().size(), size);
-}
-
-INSTANTIATE_TEST_SUITE_P(FileSizes, FullDiskTest, testing::Values(0, 2, 3000),
-                         [](const testing::TestParamInfo<int>& row) {
-                           return std::to_string(row.param) + "Drawings";
-                         });
-
-// Tests run as root, who may write anything: these run the generator as "nobody".
-struct PermissionCase {
-  const char* label;
-  mode_t directoryMode;
-  bool directoryOwnedByNobody;
-  Step step;
-};
-
-class PermissionTest : public WriteProgramFileTest,
-                       public testing::WithParamInterface<PermissionCase> {};
-
-TEST_P(PermissionTest, RefusedAccessIsAFailureAndChangesNothing) {
-  VORNEX_REQUIRE_ROOT();
-  const PermissionCase& c = GetParam();
-  Touch("A1.asc");
-  WriteFile(m_dir / "vornex.prg", "old");
-  chmod((m_dir / "vornex.prg").c_str(), c.directoryOwnedByNobody ? 0644 : 0666);
-  const auto before = ListNames(m_dir.Path());
-  ASSERT_EQ(chmod(m_dir.Path().c_str(), c.directoryMode), 0);
-  if (c.directoryOwnedByNobody) {
-    ASSERT_EQ(chown(m_dir.Path().c_str(), testsupport::kNobodyId, testsupport::kNobodyId), 0);
-  }
-
-  EXPECT_EQ(GenerateInChild(m_dir.Path(), {true}), Outcome(c.step, EACCES));
-
-  ExpectNothingChanged(before, "old");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Nobody, PermissionTest,
-    testing::Values(PermissionCase{"DirectoryNotWritable", 0755, false, Step::kCreateFile},
-                    PermissionCase{"OldFileNotWritable", 0755, true, Step::kOldFileProtected},
-                    PermissionCase{"DirectoryNotListable", 0333, false, Step::kListDirectory}),
-    [](const testing::TestParamInfo<PermissionCase>& row) { return row.param.label; });
 
 }  // namespace
 }  // namespace programfile

@@ -55,6 +55,12 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 /// The names in `directory`, without "." and "..".
 std::set<std::string> ListNames(const std::string& directory);
+/// The names the system's own listing of `directory` yields, in its order, that end in ".asc"
+/// in any letter case: what the generator must list.
+std::vector<std::string> ListedDrawings(const std::string& directory);
+void MakeDirectory(const std::string& path);
+/// Read-only as the system has it: no write bits on POSIX, the read-only attribute on Windows.
+void MakeReadOnly(const std::string& path);
 
 /// Whether the tests run in CI (CI=true), where a test that cannot run here is a failure.
 bool InCi();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,28 @@ ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& directory)
 ScopedWorkingDirectory::~ScopedWorkingDirectory() {
   if (fchdir(m_previous) != 0) std::abort();
   close(m_previous);
+}
+
+std::vector<std::string> ListedDrawings(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) Throw("opendir " + directory);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".asc") == 0) {
+      names.push_back(name);
+    }
+  }
+  closedir(dir);
+  return names;
+}
+
+void MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) != 0) Throw("mkdir " + path);
+}
+
+void MakeReadOnly(const std::string& path) {
+  if (chmod(path.c_str(), 0444) != 0) Throw("chmod " + path);
 }
 
 std::set<std::string> ListNames(const std::string& directory) {

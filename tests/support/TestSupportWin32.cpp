@@ -75,4 +75,25 @@ std::set<std::string> ListNames(const std::string& directory) {
   return names;
 }
 
+std::vector<std::string> ListedDrawings(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  const HANDLE find = FindFirstFileA((directory + "\\*.asc").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(data.cFileName);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return names;
+}
+
+void MakeDirectory(const std::string& path) {
+  if (!CreateDirectoryA(path.c_str(), nullptr)) Throw("CreateDirectory " + path);
+}
+
+void MakeReadOnly(const std::string& path) {
+  if (!SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY))
+    Throw("SetFileAttributes " + path);
+}
+
 }  // namespace testsupport
