@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/ResourceFormats.h"
+#include "framework/resources/ResourceFormats.h"
+#include "support/VersionInfo.h"
 
 namespace {
 

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/ResourceFormats.h"
 #include "framework/afxres.h"
+#include "framework/resources/ResourceFormats.h"
+#include "framework/resources/ResourceModule.h"
 #include "framework/wintypes.h"
 #include "res/resource.h"
+#include "support/VersionInfo.h"
 
+// The compiled resource script, as the build embeds it in the Linux programs.
 extern "C" {
 extern const unsigned char afxResourceData[];
 extern const std::size_t afxResourceDataSize;
@@ -25,23 +28,17 @@ std::string_view CompiledScript() {
 }
 
 std::string_view Find(std::uint16_t type, std::uint16_t name) {
-  std::vector<ResourceEntry> entries;
+  std::string_view data;
   std::string error;
-  EXPECT_TRUE(ParseResourceFile(CompiledScript(), entries, error)) << error;
-  for (const auto& entry : entries) {
-    if (entry.type.Is(type) && entry.name.Is(name)) return entry.data;
-  }
-  ADD_FAILURE() << "no resource " << name << " of type " << type;
-  return {};
+  EXPECT_TRUE(ResourceModule(CompiledScript()).Find(type, name, data, error)) << error;
+  return data;
 }
 
 std::string String(UINT id) {
-  std::array<std::u16string, 16> block;
+  std::u16string text;
   std::string error;
-  EXPECT_TRUE(
-      ParseStringBlock(Find(kRtString, static_cast<std::uint16_t>(id / 16 + 1)), block, error))
-      << error;
-  return Utf16ToUtf8(block[id % 16]);
+  EXPECT_TRUE(ResourceModule(CompiledScript()).String(id, text, error)) << error;
+  return Utf16ToUtf8(text);
 }
 
 TEST(ResourceTest, EveryResourceIsChineseSimplified) {
@@ -134,6 +131,22 @@ TEST(ResourceTest, Icon128HasA32And16PixelImageOf16Colours) {
                                     [](std::uint32_t p) { return (p >> 24) == 0xFF; });
   EXPECT_GT(opaque, 200);
   EXPECT_LT(opaque, 32 * 32);
+}
+
+// The image LoadIcon picks: the asked size, else the group's first.
+TEST(ResourceTest, IconImageIsTheOneWindowsWouldLoad) {
+  const ResourceModule module(CompiledScript());
+  std::vector<IconGroupEntry> group;
+  std::string error;
+  ASSERT_TRUE(ParseIconGroup(Find(kRtGroupIcon, IDR_MAINFRAME), group, error)) << error;
+  for (const int size : {32, 16, 48}) {
+    IconImage image;
+    ASSERT_TRUE(module.Icon(IDR_MAINFRAME, size, image, error)) << error;
+    EXPECT_EQ(image.width, size == 48 ? group.front().width : size) << size;
+  }
+  IconImage none;
+  EXPECT_FALSE(module.Icon(IDR_MAINFRAME + 1, 32, none, error));
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(ResourceTest, StringTableHoldsTheMessagesInChinese) {

@@ -1,12 +1,11 @@
 #pragma once
 
-// The compiled resource script that the build links into the executable, for systems whose
-// executables carry no resources of their own.
+// The executable's own resources on systems whose executables carry none: the build links the
+// compiled resource script in as data, which the application provides.
 
 #include <cstddef>
-#include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "framework/resources/ResourceModule.h"
 
 extern "C" {
 /// The .res file's bytes, defined by the file the build generates from the resource script.
@@ -16,9 +15,6 @@ extern const std::size_t afxResourceDataSize;
 
 namespace afx {
 
-/// The data of resource `name` of `type`; false with the reason when it is missing or the
-/// resources are malformed.
-bool FindModuleResource(std::uint16_t type, std::uint16_t name, std::string_view& data,
-                        std::string& error);
+const ResourceModule& ThisModule();
 
 }  // namespace afx

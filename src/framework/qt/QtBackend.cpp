@@ -24,7 +24,6 @@
 
 #include "framework/Backend.h"
 #include "framework/ModuleResources.h"
-#include "framework/ResourceFormats.h"
 #include "framework/qt/QtWindows.h"
 
 class DialogWindow;
@@ -355,11 +354,8 @@ void FocusFirstTabStop(HWND hWnd) {
 namespace afxbackend {
 
 HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& error) {
-  std::string_view bytes;
   afx::DialogTemplate dialogTemplate;
-  if (!afx::FindModuleResource(afx::kRtDialog, static_cast<std::uint16_t>(templateId), bytes,
-                               error) ||
-      !afx::ParseDialogTemplate(bytes, dialogTemplate, error)) {
+  if (!afx::ThisModule().Dialog(static_cast<std::uint16_t>(templateId), dialogTemplate, error)) {
     return nullptr;
   }
   const DWORD style = dialogTemplate.style;
@@ -475,23 +471,9 @@ void EndPaint(HWND, HDC hDC) { delete hDC; }
 HICON LoadIcon(UINT id) {
   auto& cache = IconCache();
   if (const auto found = cache.find(id); found != cache.end()) return found->second.get();
-  std::string_view bytes;
   std::string error;
-  std::vector<afx::IconGroupEntry> group;
-  if (!afx::FindModuleResource(afx::kRtGroupIcon, static_cast<std::uint16_t>(id), bytes, error) ||
-      !afx::ParseIconGroup(bytes, group, error)) {
-    return nullptr;
-  }
-  // The image of the standard size with the most colours, else the first.
-  const afx::IconGroupEntry* best = &group.front();
-  for (const afx::IconGroupEntry& entry : group) {
-    const bool standard = entry.width == kStandardIconSize && entry.height == kStandardIconSize;
-    const bool bestStandard = best->width == kStandardIconSize && best->height == kStandardIconSize;
-    if ((standard && !bestStandard) || (standard && entry.bitCount > best->bitCount)) best = &entry;
-  }
   afx::IconImage image;
-  if (!afx::FindModuleResource(afx::kRtIcon, best->id, bytes, error) ||
-      !afx::DecodeIcon(bytes, image, error)) {
+  if (!afx::ThisModule().Icon(static_cast<std::uint16_t>(id), kStandardIconSize, image, error)) {
     return nullptr;
   }
   QImage pixels(image.width, image.height, QImage::Format_ARGB32);
@@ -506,16 +488,13 @@ HICON LoadIcon(UINT id) {
 }
 
 bool LoadString(UINT id, std::string& text) {
-  std::string_view bytes;
+  std::u16string found;
   std::string error;
-  std::array<std::u16string, 16> block;
-  if (!afx::FindModuleResource(afx::kRtString, static_cast<std::uint16_t>(id / 16 + 1), bytes,
-                               error) ||
-      !afx::ParseStringBlock(bytes, block, error) || block[id % 16].empty()) {
+  if (!afx::ThisModule().String(id, found, error)) {
     text.clear();
     return false;
   }
-  text = afx::Utf16ToUtf8(block[id % 16]);
+  text = afx::Utf16ToUtf8(found);
   return true;
 }
 

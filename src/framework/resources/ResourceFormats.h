@@ -1,7 +1,7 @@
 #pragma once
 
 // Readers for compiled Win32 resources: the .res file, extended dialog templates, icon groups and
-// icons, string tables and version blocks. Every length and offset is checked against the bytes
+// icons, and string tables. Every length and offset is checked against the bytes
 // given; malformed input is rejected with a reason, never read past. No window system here.
 
 #include <array>
@@ -98,21 +98,6 @@ bool DecodeIcon(std::string_view bytes, IconImage& image, std::string& error);
 /// Reads one RT_STRING block: the 16 strings whose identifiers are (name - 1) * 16 + index.
 bool ParseStringBlock(std::string_view bytes, std::array<std::u16string, 16>& strings,
                       std::string& error);
-
-struct VersionInfo {
-  std::uint32_t fileVersionMS = 0, fileVersionLS = 0;
-  std::uint32_t productVersionMS = 0, productVersionLS = 0;
-  std::uint32_t fileFlagsMask = 0, fileFlags = 0, fileOS = 0, fileType = 0, fileSubtype = 0;
-  struct StringTable {
-    std::u16string key;  ///< language and code page, as "080404b0"
-    std::vector<std::pair<std::u16string, std::u16string>> values;
-  };
-  std::vector<StringTable> stringTables;
-  std::vector<std::uint32_t> translations;  ///< language in the low word, code page in the high
-};
-
-/// Reads a VS_VERSIONINFO block with its fixed part, StringFileInfo and VarFileInfo.
-bool ParseVersionInfo(std::string_view bytes, VersionInfo& version, std::string& error);
 
 /// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);

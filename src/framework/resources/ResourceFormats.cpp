@@ -1,114 +1,16 @@
-#include "framework/ResourceFormats.h"
+#include "framework/resources/ResourceFormats.h"
 
 #include <algorithm>
+
+#include "framework/resources/ByteReader.h"
 
 namespace afx {
 namespace {
 
 constexpr std::uint32_t kDsSetFont = 0x40;
-constexpr std::uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
-constexpr int kMaxVersionDepth = 4;
 
-// Reads little-endian fields from a byte range; every read checks what is left.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
-
-  std::size_t Position() const { return m_pos; }
-  std::size_t Remaining() const { return m_bytes.size() - m_pos; }
-
-  bool U8(std::uint8_t& value) {
-    if (Remaining() < 1) return false;
-    value = static_cast<std::uint8_t>(m_bytes[m_pos++]);
-    return true;
-  }
-  bool U16(std::uint16_t& value) {
-    std::uint8_t low, high;
-    if (Remaining() < 2 || !U8(low) || !U8(high)) return false;
-    value = static_cast<std::uint16_t>(low | (high << 8));
-    return true;
-  }
-  bool U32(std::uint32_t& value) {
-    std::uint16_t low, high;
-    if (Remaining() < 4 || !U16(low) || !U16(high)) return false;
-    value = static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16);
-    return true;
-  }
-  bool I16(std::int16_t& value) {
-    std::uint16_t raw;
-    if (!U16(raw)) return false;
-    value = static_cast<std::int16_t>(raw);
-    return true;
-  }
-  bool I32(std::int32_t& value) {
-    std::uint32_t raw;
-    if (!U32(raw)) return false;
-    value = static_cast<std::int32_t>(raw);
-    return true;
-  }
-  bool Bytes(std::size_t count, std::string_view& out) {
-    if (Remaining() < count) return false;
-    out = m_bytes.substr(m_pos, count);
-    m_pos += count;
-    return true;
-  }
-  bool Skip(std::size_t count) {
-    std::string_view ignored;
-    return Bytes(count, ignored);
-  }
-  /// Skips padding up to the next multiple of 4 from the start; padding cut off by the end of
-  /// the bytes is allowed only when `mayEnd`.
-  bool Align4(bool mayEnd = false) {
-    const std::size_t padding = (4 - m_pos % 4) % 4;
-    if (Remaining() < padding) {
-      if (!mayEnd) return false;
-      m_pos = m_bytes.size();
-      return true;
-    }
-    m_pos += padding;
-    return true;
-  }
-  /// A zero-terminated UTF-16 string.
-  bool Sz(std::u16string& out) {
-    out.clear();
-    for (;;) {
-      std::uint16_t unit;
-      if (!U16(unit)) return false;
-      if (unit == 0) return true;
-      out.push_back(static_cast<char16_t>(unit));
-    }
-  }
-  /// 0xFFFF and a number, 0x0000 for none, or a zero-terminated UTF-16 string.
-  bool SzOrOrd(ResourceId& out) {
-    out = ResourceId{};
-    std::uint16_t first;
-    if (Remaining() < 2) return false;
-    const std::size_t start = m_pos;
-    if (!U16(first)) return false;
-    if (first == 0xFFFF) {
-      out.isNumber = true;
-      return U16(out.number);
-    }
-    m_pos = start;
-    return Sz(out.name);
-  }
-
- private:
-  std::string_view m_bytes;
-  std::size_t m_pos = 0;
-};
-
-bool Fail(std::string& error, const std::string& what) {
-  error = what;
-  return false;
-}
-
-bool Truncated(std::string& error, const char* what, const Reader& reader) {
-  return Fail(error,
-              std::string(what) + ": truncated at byte " + std::to_string(reader.Position()));
-}
-
-bool ParseEntry(Reader& file, std::string_view bytes, ResourceEntry& entry, std::string& error) {
+bool ParseEntry(ByteReader& file, std::string_view bytes, ResourceEntry& entry,
+                std::string& error) {
   const std::size_t start = file.Position();
   std::uint32_t dataSize, headerSize;
   if (!file.U32(dataSize) || !file.U32(headerSize)) return Truncated(error, "resource file", file);
@@ -118,7 +20,7 @@ bool ParseEntry(Reader& file, std::string_view bytes, ResourceEntry& entry, std:
   if (dataSize > bytes.size() - start - headerSize) {
     return Fail(error, "resource file: data runs past the end at byte " + std::to_string(start));
   }
-  Reader header(bytes.substr(start, headerSize));
+  ByteReader header(bytes.substr(start, headerSize));
   std::uint32_t dataVersion, version, characteristics;
   std::uint16_t memoryFlags;
   if (!header.Skip(8) || !header.SzOrOrd(entry.type) || !header.SzOrOrd(entry.name) ||
@@ -130,66 +32,12 @@ bool ParseEntry(Reader& file, std::string_view bytes, ResourceEntry& entry, std:
   return file.Skip(headerSize - 8 + dataSize) && file.Align4(true);
 }
 
-struct VersionNode {
-  std::uint16_t type = 0;
-  std::u16string key;
-  std::string_view value;
-  std::vector<VersionNode> children;
-};
-
-bool ParseVersionNode(std::string_view bytes, int depth, VersionNode& node, std::size_t& length,
-                      std::string& error) {
-  if (depth > kMaxVersionDepth) return Fail(error, "version block: nested too deeply");
-  Reader reader(bytes);
-  std::uint16_t nodeLength, valueLength;
-  if (!reader.U16(nodeLength)) return Truncated(error, "version block", reader);
-  if (nodeLength < 6 || nodeLength > bytes.size()) {
-    return Fail(error, "version block: bad node length " + std::to_string(nodeLength));
-  }
-  reader = Reader(bytes.substr(0, nodeLength));
-  if (!reader.Skip(2) || !reader.U16(valueLength) || !reader.U16(node.type) ||
-      !reader.Sz(node.key) || !reader.Align4(true)) {
-    return Truncated(error, "version block", reader);
-  }
-  if (node.type > 1) return Fail(error, "version block: unknown value type");
-  // Text values count UTF-16 units; some compilers count bytes instead, so take what fits.
-  std::size_t valueBytes = node.type == 1 ? valueLength * std::size_t{2} : valueLength;
-  if (node.type == 1 && valueBytes > reader.Remaining()) valueBytes = valueLength;
-  if (!reader.Bytes(valueBytes, node.value) || !reader.Align4(true)) {
-    return Fail(error, "version block: value runs past its node");
-  }
-  std::size_t offset = reader.Position();
-  while (offset < nodeLength) {
-    VersionNode child;
-    std::size_t childLength = 0;
-    if (!ParseVersionNode(bytes.substr(offset, nodeLength - offset), depth + 1, child, childLength,
-                          error)) {
-      return false;
-    }
-    node.children.push_back(std::move(child));
-    offset = (offset + childLength + 3) / 4 * 4;
-  }
-  length = nodeLength;
-  return true;
-}
-
-std::u16string TextValue(std::string_view value) {
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
-    const auto unit = static_cast<char16_t>(static_cast<std::uint8_t>(value[i]) |
-                                            (static_cast<std::uint8_t>(value[i + 1]) << 8));
-    if (unit == 0) break;
-    text.push_back(unit);
-  }
-  return text;
-}
-
 }  // namespace
 
 bool ParseResourceFile(std::string_view bytes, std::vector<ResourceEntry>& entries,
                        std::string& error) {
   entries.clear();
-  Reader file(bytes);
+  ByteReader file(bytes);
   while (file.Remaining() > 0) {
     ResourceEntry entry;
     if (!ParseEntry(file, bytes, entry, error)) {
@@ -203,7 +51,7 @@ bool ParseResourceFile(std::string_view bytes, std::vector<ResourceEntry>& entri
 
 bool ParseDialogTemplate(std::string_view bytes, DialogTemplate& dialog, std::string& error) {
   dialog = DialogTemplate{};
-  Reader reader(bytes);
+  ByteReader reader(bytes);
   std::uint16_t version, signature, itemCount;
   if (!reader.U16(version) || !reader.U16(signature)) {
     return Truncated(error, "dialog template", reader);
@@ -242,7 +90,7 @@ bool ParseDialogTemplate(std::string_view bytes, DialogTemplate& dialog, std::st
 bool ParseIconGroup(std::string_view bytes, std::vector<IconGroupEntry>& entries,
                     std::string& error) {
   entries.clear();
-  Reader reader(bytes);
+  ByteReader reader(bytes);
   std::uint16_t reserved, type, count;
   if (!reader.U16(reserved) || !reader.U16(type) || !reader.U16(count)) {
     return Truncated(error, "icon group", reader);
@@ -265,7 +113,7 @@ bool ParseIconGroup(std::string_view bytes, std::vector<IconGroupEntry>& entries
 bool DecodeIcon(std::string_view bytes, IconImage& image, std::string& error) {
   image = IconImage{};
   if (bytes.substr(0, 4) == "\x89PNG") return Fail(error, "icon: PNG images are not supported");
-  Reader reader(bytes);
+  ByteReader reader(bytes);
   std::uint32_t headerSize, compression, sizeImage, colorsUsed, colorsImportant;
   std::int32_t width, doubleHeight, xPpm, yPpm;
   std::uint16_t planes, bitCount;
@@ -288,7 +136,7 @@ bool DecodeIcon(std::string_view bytes, IconImage& image, std::string& error) {
   const std::size_t colors = colorsUsed != 0 ? colorsUsed : maxColors;
   if (colors > maxColors) return Fail(error, "icon: palette larger than its pixels can address");
 
-  reader = Reader(bytes);
+  reader = ByteReader(bytes);
   std::string_view palette, xorBits, andBits;
   const std::size_t xorStride = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
   const std::size_t andStride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
@@ -339,7 +187,7 @@ bool DecodeIcon(std::string_view bytes, IconImage& image, std::string& error) {
 
 bool ParseStringBlock(std::string_view bytes, std::array<std::u16string, 16>& strings,
                       std::string& error) {
-  Reader reader(bytes);
+  ByteReader reader(bytes);
   for (auto& text : strings) {
     std::uint16_t length;
     std::string_view units;
@@ -350,43 +198,6 @@ bool ParseStringBlock(std::string_view bytes, std::array<std::u16string, 16>& st
     for (std::size_t i = 0; i < units.size(); i += 2) {
       text.push_back(static_cast<char16_t>(static_cast<std::uint8_t>(units[i]) |
                                            (static_cast<std::uint8_t>(units[i + 1]) << 8)));
-    }
-  }
-  return true;
-}
-
-bool ParseVersionInfo(std::string_view bytes, VersionInfo& version, std::string& error) {
-  version = VersionInfo{};
-  VersionNode root;
-  std::size_t length = 0;
-  if (!ParseVersionNode(bytes, 0, root, length, error)) return false;
-  if (root.key != u"VS_VERSION_INFO") return Fail(error, "version block: not VS_VERSION_INFO");
-  Reader fixed(root.value);
-  std::uint32_t signature, structVersion;
-  if (root.value.size() < 52 || !fixed.U32(signature) || signature != kFixedFileInfoSignature ||
-      !fixed.U32(structVersion) || !fixed.U32(version.fileVersionMS) ||
-      !fixed.U32(version.fileVersionLS) || !fixed.U32(version.productVersionMS) ||
-      !fixed.U32(version.productVersionLS) || !fixed.U32(version.fileFlagsMask) ||
-      !fixed.U32(version.fileFlags) || !fixed.U32(version.fileOS) || !fixed.U32(version.fileType) ||
-      !fixed.U32(version.fileSubtype)) {
-    return Fail(error, "version block: bad fixed file information");
-  }
-  for (const VersionNode& info : root.children) {
-    if (info.key == u"StringFileInfo") {
-      for (const VersionNode& table : info.children) {
-        VersionInfo::StringTable strings{table.key, {}};
-        for (const VersionNode& value : table.children) {
-          strings.values.emplace_back(value.key, TextValue(value.value));
-        }
-        version.stringTables.push_back(std::move(strings));
-      }
-    } else if (info.key == u"VarFileInfo") {
-      for (const VersionNode& var : info.children) {
-        if (var.key != u"Translation") continue;
-        Reader values(var.value);
-        std::uint32_t translation;
-        while (values.U32(translation)) version.translations.push_back(translation);
-      }
     }
   }
   return true;
