@@ -194,8 +194,13 @@ bool IsSongStyle(const QString& family) {
 QFont DialogFont(const afx::DialogTemplate& dialogTemplate) {
   const QString face = FromUtf16(dialogTemplate.typeface);
   QStringList families;
-  const auto add = [&families](const QString& family) {
-    if (!families.contains(family) && QFontDatabase::hasFamily(family)) families << family;
+  // The installed families by name: hasFamily() would ask fontconfig to resolve every missing
+  // name as an alias, which took half of the start-up.
+  const QStringList installed = QFontDatabase::families();
+  const auto add = [&families, &installed](const QString& family) {
+    if (!families.contains(family) && installed.contains(family, Qt::CaseInsensitive)) {
+      families << family;
+    }
   };
   if (!face.isEmpty()) add(face);
   for (const char* song : {"SimSun", "AR PL UMing CN", "AR PL SungtiL GB", "Noto Serif CJK SC"}) {
