@@ -66,7 +66,7 @@ mkdir -p "$folder"
 printf 'drawing\r\n' >"$folder/A1.asc"
 (cd "$work" && exec "$root/usr/libexec/vornex/vornex-open-folder" "$folder") >"$work/launcher.log" 2>&1 &
 app=$!
-if focus_window 'CGM'; then
+if focus_window 'CGM' 10 "$app"; then
   check "the dialog runs in the folder" [ "$(readlink "/proc/$app/cwd")" = "$folder" ]
   xdotool key Return
   check "and ends after writing" ended "$app"

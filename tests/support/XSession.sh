@@ -31,12 +31,20 @@ x_pids+=($!)
 for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
 wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start"; exit 1; }
 
-# Waits up to $2 seconds for a visible window named $1 and gives it the keyboard focus; sets
-# $window.
+# Waits up to $2 seconds (default 10) for a visible window named $1, of process $3 where given (so
+# that a window left over from an earlier step is never taken), and gives it the keyboard focus;
+# sets $window.
 focus_window() {
-  window=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" | head -n1)
+  local seconds=${2:-10} owner=()
+  [ -n "${3:-}" ] && owner=(--pid "$3")
+  window=""
+  for _ in $(seq $((seconds * 10))); do
+    window=$(xdotool search --onlyvisible "${owner[@]}" --name "$1" 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
   [ -n "$window" ] || return 1
-  for _ in $(seq 50); do
+  for _ in $(seq $((seconds * 10))); do
     xdotool windowactivate "$window" 2>/dev/null
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && return 0
     sleep 0.1

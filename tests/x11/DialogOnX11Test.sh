@@ -15,7 +15,7 @@ export LC_ALL=C.UTF-8
 start_dialog() {
   (cd "$1" && exec "$vornex") >"$work/vornex.log" 2>&1 &
   app=$!
-  focus_window 'CGM'
+  focus_window 'CGM' 10 "$app"
 }
 
 # Enter: the file, byte for byte, and the process has ended.
@@ -39,6 +39,7 @@ for way in Escape close-box alt+F4; do
   dir=$(drawings "$way")
   if ! start_dialog "$dir"; then
     fail "$way: the dialog did not come up"
+    kill "$app" 2>/dev/null
     continue
   fi
   case "$way" in
@@ -64,7 +65,7 @@ for closed in stderr all; do
     all) (cd "$dir" && unset XDG_RUNTIME_DIR && exec "$vornex" <&- >&- 2>&-) & ;;
   esac
   app=$!
-  if ! focus_window 'CGM'; then
+  if ! focus_window 'CGM' 10 "$app"; then
     fail "$closed closed: the dialog did not come up"
     kill "$app" 2>/dev/null
     continue
