@@ -26,7 +26,6 @@ namespace {
 
 using testsupport::kNoticeText;
 using testsupport::kTrailerText;
-using testsupport::ListedDrawings;
 using testsupport::ListNames;
 using testsupport::ParseDrawingPaths;
 using testsupport::ReadFile;
@@ -57,8 +56,7 @@ TEST_F(WriteProgramFilePosixTest, EntriesOfEveryKindMatchInAnyLetterCase) {
   const Report report = Generate();
 
   ASSERT_TRUE(report.Succeeded()) << report.error.reason;
-  std::vector<std::string> expected;
-  for (const auto& name : ListedDrawings(m_dir.Path())) expected.push_back(m_dir / name);
+  const std::vector<std::string> expected = ListedPaths();
   EXPECT_EQ(expected.size(), 7u);
   EXPECT_EQ(ParseDrawingPaths(Output()), expected);
   EXPECT_EQ(report.drawingCount, 7u);

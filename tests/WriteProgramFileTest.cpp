@@ -81,8 +81,7 @@ TEST_F(WriteProgramFileTest, DrawingsKeepTheOrderOfTheListing) {
   const Report report = Generate();
 
   ASSERT_TRUE(report.Succeeded()) << report.error.reason;
-  std::vector<std::string> expected;
-  for (const auto& name : ListedDrawings(m_dir.Path())) expected.push_back(m_dir / name);
+  const std::vector<std::string> expected = ListedPaths();
   EXPECT_EQ(expected.size(), 300u);
   EXPECT_EQ(ParseDrawingPaths(Output()), expected);
 }

@@ -18,7 +18,6 @@ namespace {
 using testsupport::Block;
 using testsupport::kNoticeText;
 using testsupport::kTrailerText;
-using testsupport::ListedDrawings;
 using testsupport::ListNames;
 using testsupport::ParseDrawingPaths;
 using testsupport::ReadFile;
@@ -38,8 +37,7 @@ TEST_F(WriteProgramFileWin32Test, TheSystemsSearchDecidesWhatMatches) {
   const Report report = Generate();
 
   ASSERT_TRUE(report.Succeeded()) << report.error.reason;
-  std::vector<std::string> expected;
-  for (const auto& name : ListedDrawings(m_dir.Path())) expected.push_back(m_dir / name);
+  const std::vector<std::string> expected = ListedPaths();
   EXPECT_EQ(expected.size(), 4u);
   EXPECT_EQ(ParseDrawingPaths(Output()), expected);
 }
