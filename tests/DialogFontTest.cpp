@@ -56,12 +56,8 @@ TEST(DialogFontTest, EveryControlShowsItsTextInsideItsRectangle) {
     if (family == QString::fromUtf8(row.family)) font = &row;
   }
   ASSERT_NE(font, nullptr) << "no figures for " << family.toStdString();
-  if (!QFontDatabase::hasFamily(family)) {
-    if (qEnvironmentVariable("CI") == QStringLiteral("true")) {
-      FAIL() << family.toStdString() << " is not installed (scripts/setup installs it)";
-    }
-    GTEST_SKIP() << family.toStdString() << " is not installed (scripts/setup installs it)";
-  }
+  VORNEX_REQUIRE(QFontDatabase::hasFamily(family),
+                 family.toStdString() + " is not installed (scripts/setup installs it)");
 
   testsupport::TempDir dir;
   testsupport::ScopedWorkingDirectory inside(dir.Path());
@@ -106,10 +102,3 @@ TEST(DialogFontTest, EveryControlShowsItsTextInsideItsRectangle) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!AfxWinInit(argc, argv)) return 1;
-  return RUN_ALL_TESTS();
-}

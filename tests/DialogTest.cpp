@@ -125,10 +125,8 @@ class DialogTest : public testing::Test {
 // In AR PL UMing CN at 9 points, the font whose metrics are SimSun's: base units of 6 x 12 pixels,
 // so x and width * 6 / 4, y and height * 12 / 8, rounded as MulDiv rounds; worked out by hand.
 TEST_F(DialogTest, IsBuiltFromTemplate102InDialogUnits) {
-  if (!QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN"))) {
-    if (testsupport::InCi()) FAIL() << "AR PL UMing CN is missing (scripts/setup installs it)";
-    GTEST_SKIP() << "AR PL UMing CN is missing (scripts/setup installs it)";
-  }
+  VORNEX_REQUIRE(QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN")),
+                 "AR PL UMing CN is missing (scripts/setup installs it)");
   Run([&](QWidget* dialog) {
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("CGM转换文件生成程序"));
     EXPECT_EQ(afxqt::BaseUnits(m_dlg.GetSafeHwnd()), QSize(6, 12));
@@ -453,11 +451,3 @@ TEST(StartUpTest, InitInstanceRunsTheDialogAndEndsTheProcess) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // No display is needed, not even to list the tests.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!AfxWinInit(argc, argv)) return 1;
-  return RUN_ALL_TESTS();
-}

@@ -318,10 +318,8 @@ struct LanguageCase {
 class VornexgenLanguageTest : public testing::TestWithParam<LanguageCase> {};
 
 TEST_P(VornexgenLanguageTest, SpeaksTheLocalesLanguage) {
-  if (!testsupport::HasLocale("zh_CN.UTF-8")) {
-    if (testsupport::InCi()) FAIL() << "the zh_CN.UTF-8 locale is missing (scripts/setup makes it)";
-    GTEST_SKIP() << "the zh_CN.UTF-8 locale is missing (scripts/setup generates it)";
-  }
+  VORNEX_REQUIRE(testsupport::HasLocale("zh_CN.UTF-8"),
+                 "the zh_CN.UTF-8 locale is missing (scripts/setup makes it)");
   const LanguageCase& c = GetParam();
   for (const auto& [lang, expected] : {std::pair{"C", c.english}, {"zh_CN.UTF-8", c.chinese}}) {
     TempDir dir;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 #endif
 
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,16 +64,20 @@ void MakeReadOnly(const std::string& path);
 /// Whether the tests run in CI (CI=true), where a test that cannot run here is a failure.
 bool InCi();
 
-#ifndef _WIN32
-/// For a test that must be root, since it runs the generator as "nobody" or gives files away:
-/// skipped, with its reason, for a developer who is not; a failure in CI.
-#define VORNEX_REQUIRE_ROOT()                                                           \
-  do {                                                                                  \
-    if (geteuid() != 0) {                                                               \
-      if (testsupport::InCi()) FAIL() << "needs root, as CI runs the tests";            \
-      GTEST_SKIP() << "needs root: it drops to nobody, or gives files to another user"; \
-    }                                                                                   \
+/// What a test needs of the machine: without it the test is skipped with `reason` outside CI,
+/// and fails in CI, where everything must run.
+#define VORNEX_REQUIRE(condition, reason)          \
+  do {                                             \
+    if (!(condition)) {                            \
+      if (testsupport::InCi()) FAIL() << (reason); \
+      GTEST_SKIP() << (reason);                    \
+    }                                              \
   } while (false)
+
+#ifndef _WIN32
+/// For a test that runs the generator as "nobody" or gives files away.
+#define VORNEX_REQUIRE_ROOT() \
+  VORNEX_REQUIRE(geteuid() == 0, "needs root: it drops to nobody, or gives files to another user")
 
 struct ProgramResult {
   int exitCode = -1;  ///< -1 when the program did not exit normally
