@@ -12,9 +12,6 @@ namespace afxbackend {
 
 /// Starts the window system for this process.
 bool Initialize(int& argc, char** argv);
-/// The running executable's full path.
-std::string ExecutablePath(const char* argv0);
-
 /// Builds the window of `dialog` from its template resource, as the dialog manager does: sets
 /// `dialog->m_hWnd`, sends it WM_INITDIALOG (focusing the first tab stop when that returns
 /// nonzero), and centres it in the primary screen's work area, all before it is shown. Returns

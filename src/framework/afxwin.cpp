@@ -7,6 +7,7 @@
 
 #include "framework/Backend.h"
 #include "framework/afxres.h"
+#include "platform/Process.h"
 
 namespace {
 
@@ -318,7 +319,9 @@ bool AfxWinInit(int& argc, char** argv) {
   if (!afxbackend::Initialize(argc, argv)) return false;
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return true;
-  const std::string exePath = afxbackend::ExecutablePath(argc > 0 ? argv[0] : "");
+  const char* argv0 = argc > 0 ? argv[0] : "";
+  std::string exePath = platform::ExecutablePath(argv0);
+  if (exePath.empty()) exePath = argv0;
   app->m_exeName = FileNameWithoutExtension(exePath);
   if (app->m_appName.empty()) app->m_appName = app->m_exeName;
   app->m_helpFilePath = HelpFilePath(exePath);

@@ -318,11 +318,6 @@ bool Initialize(int& argc, char** argv) {
   return application != nullptr;
 }
 
-std::string ExecutablePath(const char* argv0) {
-  const QString path = QCoreApplication::applicationFilePath();
-  return path.isEmpty() ? std::string(argv0) : path.toLocal8Bit().toStdString();
-}
-
 }  // namespace afxbackend
 
 namespace {

@@ -104,19 +104,6 @@ namespace afxbackend {
 
 bool Initialize(int&, char**) { return true; }
 
-std::string ExecutablePath(const char* argv0) {
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return argv0;
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd* parent, std::string& error) {
   const HWND hWnd = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId),
                                        parent != nullptr ? parent->m_hWnd : nullptr, DialogProc,
