@@ -67,6 +67,7 @@ TEST(DialogFontTest, EveryControlShowsItsTextInsideItsRectangle) {
     QWidget* dialog = afxqt::Widget(dlg.GetSafeHwnd());
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return afxqt::FontSettled(dlg.GetSafeHwnd()); }));
     EXPECT_EQ(QFontInfo(dialog->font()).family(), family) << "the others were to be hidden";
     EXPECT_EQ(afxqt::BaseUnits(dlg.GetSafeHwnd()), font->baseUnits);
     EXPECT_EQ(dialog->size(), font->dialogSize);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "framework/qt/DialogFontCache.h"
 #include "framework/qt/QtWindows.h"
 #include "support/TestSupport.h"
 #include "vornex.h"
@@ -37,10 +39,20 @@ int MulDiv(int number, int numerator, int denominator) {
   return static_cast<int>((product + denominator / 2) / denominator);
 }
 
-// Lets the test reach what the dialog keeps to itself.
+// Lets the test reach what the dialog keeps to itself, and what it was like when it was built.
 class TestDlg : public CVornexDlg {
  public:
   using CVornexDlg::m_hIcon;
+
+  QSize baseUnitsBuilt;
+  QSize sizeBuilt;
+
+ protected:
+  BOOL OnInitDialog() override {
+    baseUnitsBuilt = afxqt::BaseUnits(GetSafeHwnd());
+    sizeBuilt = afxqt::Widget(GetSafeHwnd())->size();
+    return CVornexDlg::OnInitDialog();
+  }
 };
 
 struct SeenBox {
@@ -89,6 +101,7 @@ class DialogTest : public testing::Test {
       EXPECT_NE(dialog, nullptr);
       if (dialog == nullptr) return;
       EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return afxqt::FontSettled(m_dlg.GetSafeHwnd()); }));
       whileOpen(dialog);
     });
     return m_dlg.DoModal();
@@ -109,6 +122,26 @@ class DialogTest : public testing::Test {
     return controls;
   }
 
+  // In AR PL UMing CN at 9 points, the font whose metrics are SimSun's: base units of 6 x 12
+  // pixels, so x and width * 6 / 4, y and height * 12 / 8, rounded as MulDiv rounds; by hand.
+  void ExpectLaidOutInUMing(QWidget* dialog) {
+    EXPECT_EQ(afxqt::BaseUnits(m_dlg.GetSafeHwnd()), QSize(6, 12));
+    EXPECT_EQ(dialog->size(), QSize(480, 170));  // 320 x 113 units
+    const auto controls = Controls(dialog);
+    ASSERT_EQ(controls.size(), 4u);
+    EXPECT_EQ(controls[0]->geometry(), QRect(366, 102, 74, 21));   // 244, 68, 49, 14
+    EXPECT_EQ(controls[1]->geometry(), QRect(186, 23, 104, 12));   // 124, 15, 69, 8
+    EXPECT_EQ(controls[2]->geometry(), QRect(366, 147, 104, 12));  // 244, 98, 69, 8
+    EXPECT_EQ(controls[3]->geometry(), QRect(45, 62, 239, 65));    // 30, 41, 159, 43
+  }
+
+  static void ExpectCentred(QWidget* dialog) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = dialog->frameGeometry();
+    EXPECT_EQ(frame.left(), area.left() + (area.width() - frame.width()) / 2);
+    EXPECT_EQ(frame.top(), area.top() + (area.height() - frame.height()) / 2);
+  }
+
   bool NothingWritten() const {
     for (const auto& name : ListNames(m_dir.Path())) {
       if (name.rfind("vornex.prg", 0) == 0) return false;
@@ -122,33 +155,55 @@ class DialogTest : public testing::Test {
   TestDlg m_dlg;
 };
 
-// In AR PL UMing CN at 9 points, the font whose metrics are SimSun's: base units of 6 x 12 pixels,
-// so x and width * 6 / 4, y and height * 12 / 8, rounded as MulDiv rounds; worked out by hand.
 TEST_F(DialogTest, IsBuiltFromTemplate102InDialogUnits) {
   VORNEX_REQUIRE(QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN")),
                  "AR PL UMing CN is missing (scripts/setup installs it)");
   Run([&](QWidget* dialog) {
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("CGM转换文件生成程序"));
-    EXPECT_EQ(afxqt::BaseUnits(m_dlg.GetSafeHwnd()), QSize(6, 12));
-    EXPECT_EQ(dialog->size(), QSize(480, 170));  // 320 x 113 units
-
+    ExpectLaidOutInUMing(dialog);
     const auto controls = Controls(dialog);
     ASSERT_EQ(controls.size(), 4u);
     auto* button = qobject_cast<QPushButton*>(controls[0]);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->objectName(), "1");
     EXPECT_EQ(button->text(), QStringLiteral("生成prg文件"));
-    EXPECT_EQ(button->geometry(), QRect(366, 102, 74, 21));  // 244, 68, 49, 14
     EXPECT_EQ(afxqt::StaticControlText(controls[1]), QStringLiteral("I-Deas转换CGM程序"));
-    EXPECT_EQ(controls[1]->geometry(), QRect(186, 23, 104, 12));  // 124, 15, 69, 8
     EXPECT_EQ(afxqt::StaticControlAlignment(controls[1]) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_EQ(afxqt::StaticControlText(controls[2]), QStringLiteral("Tavik v1.0 20130509"));
-    EXPECT_EQ(controls[2]->geometry(), QRect(366, 147, 104, 12));  // 244, 98, 69, 8
     EXPECT_EQ(afxqt::StaticControlAlignment(controls[2]) & Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
-    EXPECT_EQ(controls[3]->geometry(), QRect(45, 62, 239, 65));  // 30, 41, 159, 43
     Press(dialog, Qt::Key_Escape);
   });
+}
+
+// The font is measured once the dialog is shown; until then the last run's measure sizes it. A
+// measure that no longer holds (another font installed since) is corrected, and so is the cache.
+TEST_F(DialogTest, IsSizedFromTheLastRunsFontMeasureAndCorrectedOnceShown) {
+  VORNEX_REQUIRE(QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN")),
+                 "AR PL UMing CN is missing (scripts/setup installs it)");
+  const afxqt::DialogFontCache cache = afxqt::DialogFontCache::ForThisUser();
+  ASSERT_TRUE(QFile::remove(cache.Path()) || !QFile::exists(cache.Path()));
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Escape); });
+  EXPECT_EQ(m_dlg.baseUnitsBuilt, QSize(6, 12)) << "with no cache, measured before it is built";
+  std::vector<afxqt::DialogFontEntry> entries = cache.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].request.face, QStringLiteral("宋体"));
+  EXPECT_EQ(entries[0].measure.baseUnits, QSize(6, 12));
+  EXPECT_EQ(entries[0].measure.families.value(0), QStringLiteral("AR PL UMing CN"));
+
+  afxqt::DialogFontEntry stale = entries[0];
+  stale.measure.baseUnits = QSize(9, 20);
+  ASSERT_TRUE(cache.Store(stale));
+  Run([&](QWidget* dialog) {
+    ExpectLaidOutInUMing(dialog);
+    ExpectCentred(dialog);
+    Press(dialog, Qt::Key_Escape);
+  });
+  EXPECT_EQ(m_dlg.baseUnitsBuilt, QSize(9, 20)) << "built from the cache";
+  EXPECT_EQ(m_dlg.sizeBuilt, QSize(720, 283));
+  entries = cache.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].measure.baseUnits, QSize(6, 12)) << "the cache is corrected";
 }
 
 TEST_F(DialogTest, UsesASongStyleChineseFontOfNinePoints) {
@@ -226,10 +281,7 @@ TEST_F(DialogTest, CannotBeResizedMinimisedOrMaximisedAndHasItsOwnTaskBarEntry) 
 
 TEST_F(DialogTest, OpensCentredInTheAvailableArea) {
   Run([&](QWidget* dialog) {
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect frame = dialog->frameGeometry();
-    EXPECT_EQ(frame.left(), area.left() + (area.width() - frame.width()) / 2);
-    EXPECT_EQ(frame.top(), area.top() + (area.height() - frame.height()) / 2);
+    ExpectCentred(dialog);
     Press(dialog, Qt::Key_Escape);
   });
 }

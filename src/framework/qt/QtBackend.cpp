@@ -21,9 +21,12 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "framework/Backend.h"
 #include "framework/ModuleResources.h"
+#include "framework/qt/DialogFontCache.h"
 #include "framework/qt/QtWindows.h"
 
 class DialogWindow;
@@ -32,7 +35,14 @@ struct HWND__ {
   DialogWindow* widget = nullptr;
   CDialog* owner = nullptr;
   DWORD style = 0;
-  QSize baseUnits;
+  afxqt::DialogFontRequest fontRequest;
+  afxqt::DialogFontMeasure font;
+  bool fontMeasured = false;  ///< false while the font is an earlier run's measure
+  bool fontCached = false;    ///< whether the cache holds this measure
+  bool fontSettled = false;
+  QSize sizeUnits;  ///< the template's, in dialog units
+  std::vector<std::pair<QPointer<QWidget>, QRect>> controlUnits;
+  QPoint centredAt;  ///< where the dialog was centred, while it stays there
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
 };
@@ -134,6 +144,10 @@ class StaticText final : public QWidget {
   Qt::Alignment m_alignment;
 };
 
+// Measures the dialog's font once the dialog is on its way to the screen, where it was sized from
+// an earlier run's measure, and lays the dialog out again if the font is no longer what it was.
+void SettleFont(HWND hWnd);
+
 }  // namespace
 
 class DialogWindow final : public QDialog {
@@ -154,6 +168,15 @@ class DialogWindow final : public QDialog {
   void SendCommand(int id) { Send(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED)); }
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    // Queued, so that the window is mapped before the font database is loaded.
+    if (!m_hWnd->fontSettled) {
+      QMetaObject::invokeMethod(
+          this, [hWnd = m_hWnd] { SettleFont(hWnd); }, Qt::QueuedConnection);
+    }
+  }
+
   void paintEvent(QPaintEvent* event) override {
     m_paintEvent = event;
     Send(WM_PAINT, 0);
@@ -191,8 +214,7 @@ bool IsSongStyle(const QString& family) {
 // "宋体" and its kin become the installed face itself, or the closest face installed: the layout
 // is measured in SimSun's units, which UMing matches; then Song-style faces, which look like it;
 // only then any Simplified Chinese face.
-QFont DialogFont(const afx::DialogTemplate& dialogTemplate) {
-  const QString face = FromUtf16(dialogTemplate.typeface);
+QStringList DialogFamilies(const QString& face) {
   QStringList families;
   // The installed families by name: hasFamily() would ask fontconfig to resolve every missing
   // name as an alias, which took half of the start-up.
@@ -217,15 +239,28 @@ QFont DialogFont(const afx::DialogTemplate& dialogTemplate) {
     if (IsSongStyle(family)) add(family);
   }
   for (const QString& family : chinese) add(family);
-  QFont font;
-  if (!families.isEmpty()) font.setFamilies(families);
+  return families;
+}
+
+afxqt::DialogFontRequest FontRequestOf(const afx::DialogTemplate& dialogTemplate) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int dpi = screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : 96;
-  font.setPixelSize(MulDiv(dialogTemplate.pointSize != 0 ? dialogTemplate.pointSize : 9, dpi, 72));
-  if (dialogTemplate.weight != 0) {
-    font.setWeight(static_cast<QFont::Weight>(qBound(100, int{dialogTemplate.weight}, 900)));
+  afxqt::DialogFontRequest request;
+  request.face = FromUtf16(dialogTemplate.typeface);
+  request.pixelSize = MulDiv(dialogTemplate.pointSize != 0 ? dialogTemplate.pointSize : 9, dpi, 72);
+  request.weight = dialogTemplate.weight;
+  request.italic = dialogTemplate.italic != 0;
+  return request;
+}
+
+QFont FontFor(const afxqt::DialogFontRequest& request, const QStringList& families) {
+  QFont font;
+  if (!families.isEmpty()) font.setFamilies(families);
+  font.setPixelSize(request.pixelSize);
+  if (request.weight != 0) {
+    font.setWeight(static_cast<QFont::Weight>(qBound(100, request.weight, 900)));
   }
-  font.setItalic(dialogTemplate.italic != 0);
+  font.setItalic(request.italic);
   return font;
 }
 
@@ -236,6 +271,13 @@ QSize BaseUnitsOf(const QFont& font) {
   const int letters = metrics.horizontalAdvance(
       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return QSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+afxqt::DialogFontMeasure Measure(const afxqt::DialogFontRequest& request) {
+  afxqt::DialogFontMeasure measure;
+  measure.families = DialogFamilies(request.face);
+  measure.baseUnits = BaseUnitsOf(FontFor(request, measure.families));
+  return measure;
 }
 
 QRect ToPixels(QSize base, int x, int y, int cx, int cy) {
@@ -268,7 +310,9 @@ bool CreateControl(HWND hWnd, const afx::DialogItem& item, std::string& error) {
     return false;
   }
   control->setObjectName(QString::number(item.id));
-  control->setGeometry(ToPixels(hWnd->baseUnits, item.x, item.y, item.cx, item.cy));
+  // Placed before it is shown, or Qt would size it from its text and so load the font.
+  hWnd->controlUnits.emplace_back(control, QRect(item.x, item.y, item.cx, item.cy));
+  control->setGeometry(ToPixels(hWnd->font.baseUnits, item.x, item.y, item.cx, item.cy));
   control->setVisible((item.style & WS_VISIBLE) != 0);
   control->setEnabled((item.style & WS_DISABLED) == 0);
   return true;
@@ -284,7 +328,8 @@ std::map<UINT, std::unique_ptr<HICON__>>& IconCache() {
 namespace afxqt {
 
 QWidget* Widget(HWND hWnd) { return hWnd != nullptr ? hWnd->widget : nullptr; }
-QSize BaseUnits(HWND hWnd) { return hWnd != nullptr ? hWnd->baseUnits : QSize(); }
+QSize BaseUnits(HWND hWnd) { return hWnd != nullptr ? hWnd->font.baseUnits : QSize(); }
+bool FontSettled(HWND hWnd) { return hWnd != nullptr && hWnd->fontSettled; }
 QPixmap Pixmap(HICON hIcon) { return hIcon != nullptr ? hIcon->pixmap : QPixmap(); }
 
 QString StaticControlText(const QWidget* control) {
@@ -336,7 +381,43 @@ void CenterInWorkArea(HWND hWnd) {
   const RECT workArea{area.left(), area.top(), area.left() + area.width(),
                       area.top() + area.height()};
   const POINT at = AfxCenteredPosition(workArea, size.width(), size.height());
-  hWnd->widget->move(static_cast<int>(at.x), static_cast<int>(at.y));  // the frame's position
+  hWnd->centredAt = QPoint(static_cast<int>(at.x), static_cast<int>(at.y));
+  hWnd->widget->move(hWnd->centredAt);  // the frame's position
+}
+
+// The dialog and its controls at their template rectangles in the font's base units.
+void LayOut(HWND hWnd) {
+  const QSize base = hWnd->font.baseUnits;
+  hWnd->widget->setFixedSize(
+      ToPixels(base, 0, 0, hWnd->sizeUnits.width(), hWnd->sizeUnits.height()).size());
+  for (const auto& [control, units] : hWnd->controlUnits) {
+    if (control != nullptr) {
+      control->setGeometry(ToPixels(base, units.x(), units.y(), units.width(), units.height()));
+    }
+  }
+}
+
+void SettleFont(HWND hWnd) {
+  if (hWnd->fontSettled) return;
+  hWnd->fontSettled = true;
+  if (!hWnd->fontMeasured) {
+    // Out to the window system first: the dialog is shown while its font is loaded.
+    QGuiApplication::sync();
+    afxqt::DialogFontMeasure measure = Measure(hWnd->fontRequest);
+    hWnd->fontMeasured = true;
+    if (measure != hWnd->font) {
+      const bool centred = hWnd->widget->pos() == hWnd->centredAt;
+      hWnd->font = std::move(measure);
+      hWnd->fontCached = false;
+      hWnd->widget->setFont(FontFor(hWnd->fontRequest, hWnd->font.families));
+      LayOut(hWnd);
+      if (centred) CenterInWorkArea(hWnd);
+    }
+  }
+  // Kept for the next run; a cache that cannot be written only costs that run its head start.
+  if (!hWnd->fontCached) {
+    hWnd->fontCached = afxqt::DialogFontCache::ForThisUser().Store({hWnd->fontRequest, hWnd->font});
+  }
 }
 
 void FocusFirstTabStop(HWND hWnd) {
@@ -372,13 +453,19 @@ HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& er
   hWnd->widget = new DialogWindow(hWnd.get(), flags);
   QDialog* widget = hWnd->widget;
   widget->setWindowTitle(FromUtf16(dialogTemplate.title));
-  const QFont font = DialogFont(dialogTemplate);
-  widget->setFont(font);
-  hWnd->baseUnits = BaseUnitsOf(font);
-  const QRect frame = ToPixels(hWnd->baseUnits, dialogTemplate.x, dialogTemplate.y,
-                               dialogTemplate.cx, dialogTemplate.cy);
-  widget->setFixedSize(frame.size());
-  widget->move(frame.topLeft());
+  // Measuring the font means loading the font database, the slowest thing a dialog does before
+  // it is shown; what an earlier run measured sizes it until it is on the screen.
+  hWnd->fontRequest = FontRequestOf(dialogTemplate);
+  const afxqt::DialogFontCache cache = afxqt::DialogFontCache::ForThisUser();
+  if (std::optional<afxqt::DialogFontMeasure> known = cache.Find(hWnd->fontRequest)) {
+    hWnd->font = std::move(*known);
+    hWnd->fontCached = true;
+  } else {
+    hWnd->font = Measure(hWnd->fontRequest);
+    hWnd->fontMeasured = true;
+  }
+  widget->setFont(FontFor(hWnd->fontRequest, hWnd->font.families));
+  hWnd->sizeUnits = QSize(dialogTemplate.cx, dialogTemplate.cy);
   widget->setSizeGripEnabled((style & WS_THICKFRAME) != 0);
   for (const afx::DialogItem& item : dialogTemplate.items) {
     if (!CreateControl(hWnd.get(), item, error)) {
@@ -386,6 +473,8 @@ HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& er
       return nullptr;
     }
   }
+  LayOut(hWnd.get());
+  widget->move(ToPixels(hWnd->font.baseUnits, dialogTemplate.x, dialogTemplate.y, 0, 0).topLeft());
   dialog->m_hWnd = hWnd.release();
   if (dialog->WindowProc(WM_INITDIALOG, 0, 0) != 0) FocusFirstTabStop(dialog->m_hWnd);
   CenterInWorkArea(dialog->m_hWnd);

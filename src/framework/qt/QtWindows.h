@@ -14,6 +14,9 @@ namespace afxqt {
 QWidget* Widget(HWND hWnd);
 /// The dialog's base units: the average character width and the height of its font, in pixels.
 QSize BaseUnits(HWND hWnd);
+/// Whether the dialog's font has been measured in this run, not only taken from an earlier run's
+/// measure, and the measure kept for the next run; it is, soon after the dialog is shown.
+bool FontSettled(HWND hWnd);
 QPixmap Pixmap(HICON hIcon);
 /// A static control's text and the lines of it that it shows.
 QString StaticControlText(const QWidget* control);

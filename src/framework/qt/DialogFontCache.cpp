@@ -1,0 +1,104 @@
+#include "framework/qt/DialogFontCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace afxqt {
+
+namespace {
+
+const QByteArray kHeader = QByteArrayLiteral("dialog-fonts 1");
+constexpr qint64 kMostBytes = 64 * 1024;
+constexpr std::size_t kMostEntries = 16;
+// Generous bounds for pixels and weights; a figure outside them is not one this code wrote.
+constexpr int kMostPixels = 1000;
+
+bool ToNumber(const QString& text, int lowest, int highest, int& number) {
+  bool ok = false;
+  number = text.toInt(&ok);
+  return ok && number >= lowest && number <= highest && QString::number(number) == text;
+}
+
+std::optional<DialogFontEntry> ParseEntry(const QString& line) {
+  const QStringList fields = line.split(u'\t');
+  if (fields.size() < 6) return std::nullopt;
+  DialogFontEntry entry;
+  entry.request.face = fields[0];
+  int italic = 0;
+  int width = 0;
+  int height = 0;
+  if (!ToNumber(fields[1], 1, kMostPixels, entry.request.pixelSize) ||
+      !ToNumber(fields[2], 0, 1000, entry.request.weight) || !ToNumber(fields[3], 0, 1, italic) ||
+      !ToNumber(fields[4], 1, kMostPixels, width) || !ToNumber(fields[5], 1, kMostPixels, height)) {
+    return std::nullopt;
+  }
+  entry.request.italic = italic != 0;
+  entry.measure.baseUnits = QSize(width, height);
+  entry.measure.families = fields.mid(6);
+  if (entry.measure.families.contains(QString())) return std::nullopt;
+  return entry;
+}
+
+bool Storable(const QString& text) {
+  return !text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r');
+}
+
+}  // namespace
+
+DialogFontCache DialogFontCache::ForThisUser() {
+  return DialogFontCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                         QStringLiteral("/dialog-fonts"));
+}
+
+std::vector<DialogFontEntry> DialogFontCache::Entries() const {
+  std::vector<DialogFontEntry> entries;
+  QFile file(m_path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMostBytes) return entries;
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  if (lines.isEmpty() || lines.front() != kHeader) return entries;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (auto entry = ParseEntry(QString::fromUtf8(lines[i]))) entries.push_back(*entry);
+  }
+  return entries;
+}
+
+std::optional<DialogFontMeasure> DialogFontCache::Find(const DialogFontRequest& request) const {
+  for (const DialogFontEntry& entry : Entries()) {
+    if (entry.request == request) return entry.measure;
+  }
+  return std::nullopt;
+}
+
+bool DialogFontCache::Store(const DialogFontEntry& entry) const {
+  if (!Storable(entry.request.face) ||
+      !std::all_of(entry.measure.families.begin(), entry.measure.families.end(), Storable)) {
+    return false;
+  }
+  std::vector<DialogFontEntry> entries{entry};
+  for (DialogFontEntry& old : Entries()) {
+    if (!(old.request == entry.request) && entries.size() < kMostEntries) {
+      entries.push_back(std::move(old));
+    }
+  }
+  QByteArray text = kHeader + '\n';
+  for (const DialogFontEntry& each : entries) {
+    QStringList fields{each.request.face,
+                       QString::number(each.request.pixelSize),
+                       QString::number(each.request.weight),
+                       QString::number(each.request.italic ? 1 : 0),
+                       QString::number(each.measure.baseUnits.width()),
+                       QString::number(each.measure.baseUnits.height())};
+    fields += each.measure.families;
+    text += fields.join(u'\t').toUtf8() + '\n';
+  }
+  if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) return false;
+  // Whole or not at all, whichever of two dialogs starting at once writes last.
+  QSaveFile file(m_path);
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+}  // namespace afxqt
