@@ -1,9 +1,17 @@
 // The file of dialog font measures kept between runs: what it reads back, what it refuses to
 // believe, and what it keeps when it is written again.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "framework/qt/DialogFontCache.h"
 #include "support/TestSupport.h"
@@ -76,11 +84,32 @@ TEST_F(DialogFontCacheTest, FindsNothingWhereThereIsNoFile) {
 
 TEST_F(DialogFontCacheTest, IgnoresAFileTooLargeToBeItsOwn) {
   std::string text = "dialog-fonts 1\n宋体\t12\t0\t0\t6\t12\tX\n";
-  text += std::string(64 * 1024, '#');
+  text += std::string(std::size_t{64} * 1024, '#');
   WriteFile(m_dir.Path() + "/dialog-fonts", text);
   EXPECT_FALSE(DialogFontCache(QString::fromStdString(m_dir.Path() + "/dialog-fonts"))
                    .Find(kSimSun9)
                    .has_value());
+}
+
+// Whatever lies there, the dialog must not wait on it.
+TEST_F(DialogFontCacheTest, DoesNotWaitOnAPipeInItsPlace) {
+  const std::string fifo = m_dir.Path() + "/dialog-fonts";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  std::atomic<bool> done{false};
+  bool unblocked = false;
+  std::thread writer([&] {
+    for (int i = 0; i < 100 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (done) return;
+    const int fd = open(fifo.c_str(), O_RDWR);  // lets a reader that waits on it go on
+    unblocked = fd >= 0;
+    if (fd >= 0) close(fd);
+  });
+  const bool found = DialogFontCache(QString::fromStdString(fifo)).Find(kSimSun9).has_value();
+  done = true;
+  writer.join();
+  EXPECT_FALSE(found);
+  EXPECT_FALSE(unblocked) << "it waited on the pipe for a writer";
 }
 
 TEST_F(DialogFontCacheTest, StoresWhatItReadsBackAndMakesItsFolder) {

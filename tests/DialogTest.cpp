@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "framework/qt/DialogFontCache.h"
@@ -204,6 +205,26 @@ TEST_F(DialogTest, IsSizedFromTheLastRunsFontMeasureAndCorrectedOnceShown) {
   entries = cache.Entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].measure.baseUnits, QSize(6, 12)) << "the cache is corrected";
+}
+
+// A cache that cannot be written costs each start only its head start, and says nothing.
+TEST_F(DialogTest, WorksWhereItsFontMeasureCannotBeKept) {
+  VORNEX_REQUIRE(QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN")),
+                 "AR PL UMing CN is missing (scripts/setup installs it)");
+  const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+  WriteFile(m_dir.Path() + "/not-a-folder", "");
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(m_dir.Path() + "/not-a-folder/cache"));
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    Run([&](QWidget* dialog) {
+      ExpectLaidOutInUMing(dialog);
+      Press(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(m_dlg.baseUnitsBuilt, QSize(6, 12));
+  }
+  qputenv("XDG_CACHE_HOME", cacheHome);
+  EXPECT_TRUE(m_boxes.Seen().empty());
+  EXPECT_EQ(ListNames(m_dir.Path()), std::set<std::string>{"not-a-folder"});
 }
 
 TEST_F(DialogTest, UsesASongStyleChineseFontOfNinePoints) {

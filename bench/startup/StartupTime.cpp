@@ -1,7 +1,8 @@
 // Exec to mapped window: starts each program in turn, as an X client sees it. It watches the root
 // window for the first MapNotify of a new top-level window (with no window manager, top-level
 // windows are the root's children), then ends the program, and reports the median of each.
-// Usage: StartupTime RUNS PROGRAM...   (under an X server without a window manager)
+// Usage: StartupTime RUNS [--as LABEL] [--env NAME=VALUE]... PROGRAM...
+// (under an X server without a window manager); --as and --env apply to the program after them.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,12 +20,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct Program {
+  std::string label;
+  std::string path;
+  std::vector<std::string> environment;  // NAME=VALUE, set for it alone
+};
+
 // Milliseconds from fork to the program's window being mapped; negative if it never was.
-double TimeToMap(xcb_connection_t* connection, const char* program) {
+double TimeToMap(xcb_connection_t* connection, const Program& program) {
   const Clock::time_point start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    execl(program, program, static_cast<char*>(nullptr));
+    for (const std::string& setting : program.environment) {
+      const std::size_t equals = setting.find('=');
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+    execl(program.path.c_str(), program.path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   double elapsed = -1;
@@ -56,8 +67,29 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "Usage: StartupTime RUNS PROGRAM...\n");
+  std::vector<Program> programs;
+  Program next;
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if ((argument == "--as" || argument == "--env") && i + 1 < argc) {
+      const std::string value = argv[++i];
+      if (argument == "--as") {
+        next.label = value;
+      } else if (value.find('=') != std::string::npos) {
+        next.environment.push_back(value);
+      } else {
+        programs.clear();
+        break;
+      }
+      continue;
+    }
+    next.path = argument;
+    if (next.label.empty()) next.label = argument;
+    programs.push_back(next);
+    next = Program();
+  }
+  if (argc < 3 || programs.empty() || !next.environment.empty() || !next.label.empty()) {
+    std::fprintf(stderr, "Usage: StartupTime RUNS [--as LABEL] [--env NAME=VALUE]... PROGRAM...\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);
@@ -71,20 +103,20 @@ int main(int argc, char** argv) {
   xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(connection);
 
-  std::vector<std::vector<double>> times(static_cast<std::size_t>(argc - 2));
+  std::vector<std::vector<double>> times(programs.size());
   // Alternating, so that whatever the machine does meanwhile falls on every program alike.
   for (int run = 0; run < runs + 1; ++run) {
-    for (int i = 2; i < argc; ++i) {
-      const double ms = TimeToMap(connection, argv[i]);
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const double ms = TimeToMap(connection, programs[i]);
       if (ms < 0) {
-        std::fprintf(stderr, "StartupTime: %s showed no window\n", argv[i]);
+        std::fprintf(stderr, "StartupTime: %s showed no window\n", programs[i].path.c_str());
         return 1;
       }
-      if (run > 0) times[static_cast<std::size_t>(i - 2)].push_back(ms);  // the first warms caches
+      if (run > 0) times[i].push_back(ms);  // the first warms the system's caches
     }
   }
-  for (int i = 2; i < argc; ++i) {
-    std::printf("%s\t%.1f ms\n", argv[i], Median(times[static_cast<std::size_t>(i - 2)]));
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    std::printf("%s\t%.1f ms\n", programs[i].label.c_str(), Median(times[i]));
   }
   xcb_disconnect(connection);
   return 0;

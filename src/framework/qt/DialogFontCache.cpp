@@ -12,7 +12,7 @@ namespace afxqt {
 namespace {
 
 const QByteArray kHeader = QByteArrayLiteral("dialog-fonts 1");
-constexpr qint64 kMostBytes = 64 * 1024;
+constexpr qint64 kMostBytes = qint64{64} * 1024;
 constexpr std::size_t kMostEntries = 16;
 // Generous bounds for pixels and weights; a figure outside them is not one this code wrote.
 constexpr int kMostPixels = 1000;
@@ -56,6 +56,8 @@ DialogFontCache DialogFontCache::ForThisUser() {
 
 std::vector<DialogFontEntry> DialogFontCache::Entries() const {
   std::vector<DialogFontEntry> entries;
+  // Nothing but a plain file: opening a pipe would wait for a writer, and the dialog with it.
+  if (!QFileInfo(m_path).isFile()) return entries;
   QFile file(m_path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMostBytes) return entries;
   const QList<QByteArray> lines = file.readAll().split('\n');
