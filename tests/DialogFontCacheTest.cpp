@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -157,6 +158,19 @@ TEST_F(DialogFontCacheTest, RefusesNamesThatWouldNotSurviveTheRoundTrip) {
     EXPECT_FALSE(Cache().Store(Entry(QStringLiteral("F"), 12, QSize(6, 12), {name})));
   }
   EXPECT_TRUE(Cache().Entries().empty());
+}
+
+// The working directory is the folder of drawings: nothing of the cache's may land there.
+TEST_F(DialogFontCacheTest, KeepsNothingUnderARelativePath) {
+  testsupport::ScopedWorkingDirectory inside(m_dir.Path());
+  for (const QString& path : {QString(), QStringLiteral("dialog-fonts")}) {
+    WriteFile(m_dir.Path() + "/dialog-fonts", "dialog-fonts 1\n宋体\t12\t0\t0\t6\t12\tX\n");
+    EXPECT_FALSE(DialogFontCache(path).Find(kSimSun9).has_value());
+    EXPECT_FALSE(DialogFontCache(path).Store(Entry(QStringLiteral("宋体"), 12, QSize(7, 14), {})));
+    EXPECT_EQ(ReadFile(m_dir.Path() + "/dialog-fonts"),
+              "dialog-fonts 1\n宋体\t12\t0\t0\t6\t12\tX\n");
+  }
+  EXPECT_EQ(testsupport::ListNames(m_dir.Path()), std::set<std::string>{"dialog-fonts"});
 }
 
 // Root too cannot make a folder inside a file.

@@ -43,6 +43,9 @@ std::optional<DialogFontEntry> ParseEntry(const QString& line) {
   return entry;
 }
 
+// Only where the desktop's cache is: a relative path would land among the user's own files.
+bool Placed(const QString& path) { return !path.isEmpty() && QFileInfo(path).isAbsolute(); }
+
 bool Storable(const QString& text) {
   return !text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r');
 }
@@ -50,14 +53,14 @@ bool Storable(const QString& text) {
 }  // namespace
 
 DialogFontCache DialogFontCache::ForThisUser() {
-  return DialogFontCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                         QStringLiteral("/dialog-fonts"));
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  return DialogFontCache(folder.isEmpty() ? QString() : folder + QStringLiteral("/dialog-fonts"));
 }
 
 std::vector<DialogFontEntry> DialogFontCache::Entries() const {
   std::vector<DialogFontEntry> entries;
   // Nothing but a plain file: opening a pipe would wait for a writer, and the dialog with it.
-  if (!QFileInfo(m_path).isFile()) return entries;
+  if (!Placed(m_path) || !QFileInfo(m_path).isFile()) return entries;
   QFile file(m_path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMostBytes) return entries;
   const QList<QByteArray> lines = file.readAll().split('\n');
@@ -76,7 +79,7 @@ std::optional<DialogFontMeasure> DialogFontCache::Find(const DialogFontRequest& 
 }
 
 bool DialogFontCache::Store(const DialogFontEntry& entry) const {
-  if (!Storable(entry.request.face) ||
+  if (!Placed(m_path) || !Storable(entry.request.face) ||
       !std::all_of(entry.measure.families.begin(), entry.measure.families.end(), Storable)) {
     return false;
   }
