@@ -427,7 +427,10 @@ TEST_F(DialogTest, F1WithoutAHelpFileSaysSoAndTheDialogStaysOpen) {
 TEST_F(DialogTest, F1OpensAnExistingHelpFileWithTheDesktopsOpenerWithoutAShell) {
   TempDir tools;
   const std::string opened = tools / "opened";
-  WriteFile(tools / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$VORNEX_OPENED\"\n");
+  // Whole when it appears: the test reads it as soon as it is there.
+  WriteFile(tools / "xdg-open",
+            "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$VORNEX_OPENED.tmp\" &&\n"
+            "  mv \"$VORNEX_OPENED.tmp\" \"$VORNEX_OPENED\"\n");
   chmod((tools / "xdg-open").c_str(), 0755);
   const std::string helpDir = m_dir / "help $(touch pwned); 'x'";
   ASSERT_EQ(mkdir(helpDir.c_str(), 0755), 0);
