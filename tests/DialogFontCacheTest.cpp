@@ -150,13 +150,19 @@ TEST_F(DialogFontCacheTest, WritesAFileItCouldNotReadAfreshAndKeepsOnlyItsOwnEnt
             "dialog-fonts 1\n宋体\t12\t0\t0\t6\t12\tA\n宋体\t13\t0\t0\t6\t12\tX\n");
 }
 
-// A name holding the file's own separators would come back as other fields or entries.
-TEST_F(DialogFontCacheTest, RefusesNamesThatWouldNotSurviveTheRoundTrip) {
+// A name holding the file's own separators would come back as other fields or entries, and a
+// figure the reader does not believe would be written again at every start.
+TEST_F(DialogFontCacheTest, RefusesWhatWouldNotReadBackAsItself) {
   for (const QString& name :
        {QStringLiteral("a\tb"), QStringLiteral("a\nb"), QStringLiteral("a\rb")}) {
     EXPECT_FALSE(Cache().Store(Entry(name, 12, QSize(6, 12), {})));
     EXPECT_FALSE(Cache().Store(Entry(QStringLiteral("F"), 12, QSize(6, 12), {name})));
   }
+  EXPECT_FALSE(Cache().Store(Entry(QStringLiteral("F"), 12, QSize(0, 12), {})));
+  EXPECT_FALSE(Cache().Store(Entry(QStringLiteral("F"), 12, QSize(6, 12), {QString()})));
+  DialogFontEntry heavy = Entry(QStringLiteral("F"), 12, QSize(6, 12), {});
+  heavy.request.weight = 1001;
+  EXPECT_FALSE(Cache().Store(heavy));
   EXPECT_TRUE(Cache().Entries().empty());
 }
 

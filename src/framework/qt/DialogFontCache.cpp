@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <algorithm>
 
 namespace afxqt {
 
@@ -46,8 +45,24 @@ std::optional<DialogFontEntry> ParseEntry(const QString& line) {
 // Only where the desktop's cache is: a relative path would land among the user's own files.
 bool Placed(const QString& path) { return !path.isEmpty() && QFileInfo(path).isAbsolute(); }
 
-bool Storable(const QString& text) {
-  return !text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r');
+QString Line(const DialogFontEntry& entry) {
+  QStringList fields{entry.request.face,
+                     QString::number(entry.request.pixelSize),
+                     QString::number(entry.request.weight),
+                     QString::number(entry.request.italic ? 1 : 0),
+                     QString::number(entry.measure.baseUnits.width()),
+                     QString::number(entry.measure.baseUnits.height())};
+  fields += entry.measure.families;
+  return fields.join(u'\t');
+}
+
+// What is written must read back as itself: a name holding the file's separators, or a figure
+// the reader would not believe, would only be measured and written again at every start.
+bool RoundTrips(const DialogFontEntry& entry) {
+  const QString line = Line(entry);
+  if (line.contains(u'\n') || line.contains(u'\r')) return false;
+  const std::optional<DialogFontEntry> back = ParseEntry(line);
+  return back && back->request == entry.request && back->measure == entry.measure;
 }
 
 }  // namespace
@@ -79,10 +94,7 @@ std::optional<DialogFontMeasure> DialogFontCache::Find(const DialogFontRequest& 
 }
 
 bool DialogFontCache::Store(const DialogFontEntry& entry) const {
-  if (!Placed(m_path) || !Storable(entry.request.face) ||
-      !std::all_of(entry.measure.families.begin(), entry.measure.families.end(), Storable)) {
-    return false;
-  }
+  if (!Placed(m_path) || !RoundTrips(entry)) return false;
   std::vector<DialogFontEntry> entries{entry};
   for (DialogFontEntry& old : Entries()) {
     if (!(old.request == entry.request) && entries.size() < kMostEntries) {
@@ -90,16 +102,7 @@ bool DialogFontCache::Store(const DialogFontEntry& entry) const {
     }
   }
   QByteArray text = kHeader + '\n';
-  for (const DialogFontEntry& each : entries) {
-    QStringList fields{each.request.face,
-                       QString::number(each.request.pixelSize),
-                       QString::number(each.request.weight),
-                       QString::number(each.request.italic ? 1 : 0),
-                       QString::number(each.measure.baseUnits.width()),
-                       QString::number(each.measure.baseUnits.height())};
-    fields += each.measure.families;
-    text += fields.join(u'\t').toUtf8() + '\n';
-  }
+  for (const DialogFontEntry& each : entries) text += Line(each).toUtf8() + '\n';
   if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) return false;
   // Whole or not at all, whichever of two dialogs starting at once writes last.
   QSaveFile file(m_path);
