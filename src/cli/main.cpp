@@ -47,14 +47,28 @@ int UsageError(const std::string& message) {
 
 void Complain(const std::string& line) { std::fprintf(stderr, "vornexgen: %s\n", line.c_str()); }
 
-// Writes `text` to standard output and closes it, so that nothing waits in a buffer: a full or
-// closed output is found here, as GNU tools find it at exit. Says what went wrong.
+int ErrorCode() { return errno != 0 ? errno : EIO; }
+
+// Flushes and closes standard output, so that nothing waits in a buffer: a full or closed output
+// is found here, as GNU tools find it at exit. False with the first error in `code`.
+bool CloseStandardOutput(int& code) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  code = ErrorCode();
+  errno = 0;
+  if (std::fclose(stdout) == 0 && flushed) return true;
+  if (flushed) code = ErrorCode();
+  return false;
+}
+
+// Writes `text` to standard output and closes it. Says what went wrong.
 bool Deliver(const std::string& text, std::string& problem) {
   errno = 0;
-  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-  const int code = errno != 0 ? errno : EIO;
-  if (std::fclose(stdout) == 0 && written) return true;
-  problem = std::strerror(written ? errno : code);
+  const bool put = std::fputs(text.c_str(), stdout) >= 0;
+  const int putCode = ErrorCode();
+  int code = 0;
+  if (CloseStandardOutput(code) && put) return true;
+  problem = std::strerror(put ? code : putCode);
   return false;
 }
 
@@ -81,22 +95,18 @@ class PrintingFileSystem final : public platform::FileSystem {
    public:
     bool Write(const char* data, std::size_t size, platform::SystemError& error) override {
       errno = 0;
-      return std::fwrite(data, 1, size, stdout) == size || Failed(error);
+      return std::fwrite(data, 1, size, stdout) == size || Failed(ErrorCode(), error);
     }
     bool Close(platform::SystemError& error) override {
-      errno = 0;
-      const bool flushed = std::fflush(stdout) == 0;
-      const int code = errno;
-      if (std::fclose(stdout) == 0 && flushed) return true;
-      if (!flushed) errno = code;
-      return Failed(error);
+      int code = 0;
+      return CloseStandardOutput(code) || Failed(code, error);
     }
     bool Commit(platform::SystemError&) override { return true; }
 
    private:
-    static bool Failed(platform::SystemError& error) {
-      error.code = errno != 0 ? errno : EIO;
-      error.reason = std::strerror(error.code);
+    static bool Failed(int code, platform::SystemError& error) {
+      error.code = code;
+      error.reason = std::strerror(code);
       return false;
     }
   };
