@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -22,7 +21,6 @@
 #include <set>
 #include <string>
 
-#include "framework/qt/DialogFontCache.h"
 #include "framework/qt/QtWindows.h"
 #include "support/TestSupport.h"
 #include "vornex.h"
@@ -177,54 +175,41 @@ TEST_F(DialogTest, IsBuiltFromTemplate102InDialogUnits) {
   });
 }
 
-// The font is measured once the dialog is shown; until then the last run's measure sizes it. A
-// measure that no longer holds (another font installed since) is corrected, and so is the cache.
-TEST_F(DialogTest, IsSizedFromTheLastRunsFontMeasureAndCorrectedOnceShown) {
+// Until it is shown, the dialog is sized from its template font's metrics, which the Song face
+// here shares: nothing moves once the real font is measured.
+TEST_F(DialogTest, IsSizedFromItsTemplateFontUntilShownAndKeepsThatSizeInUMing) {
   VORNEX_REQUIRE(QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN")),
                  "AR PL UMing CN is missing (scripts/setup installs it)");
-  const afxqt::DialogFontCache cache = afxqt::DialogFontCache::ForThisUser();
-  ASSERT_TRUE(QFile::remove(cache.Path()) || !QFile::exists(cache.Path()));
-  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Escape); });
-  EXPECT_EQ(m_dlg.baseUnitsBuilt, QSize(6, 12)) << "with no cache, measured before it is built";
-  std::vector<afxqt::DialogFontEntry> entries = cache.Entries();
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].request.face, QStringLiteral("宋体"));
-  EXPECT_EQ(entries[0].measure.baseUnits, QSize(6, 12));
-  EXPECT_EQ(entries[0].measure.families.value(0), QStringLiteral("AR PL UMing CN"));
-
-  afxqt::DialogFontEntry stale = entries[0];
-  stale.measure.baseUnits = QSize(9, 20);
-  ASSERT_TRUE(cache.Store(stale));
   Run([&](QWidget* dialog) {
     ExpectLaidOutInUMing(dialog);
     ExpectCentred(dialog);
     Press(dialog, Qt::Key_Escape);
   });
-  EXPECT_EQ(m_dlg.baseUnitsBuilt, QSize(9, 20)) << "built from the cache";
-  EXPECT_EQ(m_dlg.sizeBuilt, QSize(720, 283));
-  entries = cache.Entries();
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].measure.baseUnits, QSize(6, 12)) << "the cache is corrected";
+  EXPECT_EQ(m_dlg.baseUnitsBuilt, QSize(6, 12));
+  EXPECT_EQ(m_dlg.sizeBuilt, QSize(480, 170));
 }
 
-// A cache that cannot be written costs each start only its head start, and says nothing.
-TEST_F(DialogTest, WorksWhereItsFontMeasureCannotBeKept) {
-  VORNEX_REQUIRE(QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN")),
-                 "AR PL UMing CN is missing (scripts/setup installs it)");
-  const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
-  WriteFile(m_dir.Path() + "/not-a-folder", "");
-  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(m_dir.Path() + "/not-a-folder/cache"));
-  for (int start = 1; start <= 2; ++start) {
-    SCOPED_TRACE(start);
-    Run([&](QWidget* dialog) {
-      ExpectLaidOutInUMing(dialog);
-      Press(dialog, Qt::Key_Escape);
-    });
-    EXPECT_EQ(m_dlg.baseUnitsBuilt, QSize(6, 12));
+TEST(DialogFontMeasureTest, OnlyAMeasureARealFontCanGiveSizesTheDialog) {
+  const QSize screen(1280, 800);
+  const struct {
+    const char* name;
+    QSize measured;
+    bool usable;
+  } rows[] = {
+      {"SimSun at 9 points", {6, 12}, true},
+      {"a large font", {40, 80}, true},
+      {"as wide as the screen", {1280, 12}, true},
+      {"as high as the screen", {6, 800}, true},
+      {"no width", {0, 12}, false},
+      {"no height", {6, 0}, false},
+      {"negative", {-6, 12}, false},
+      {"wider than the screen", {1281, 12}, false},
+      {"higher than the screen", {6, 801}, false},
+      {"as an invalid size", QSize(), false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(afxqt::UsableBaseUnits(row.measured, screen), row.usable) << row.name;
   }
-  qputenv("XDG_CACHE_HOME", cacheHome);
-  EXPECT_TRUE(m_boxes.Seen().empty());
-  EXPECT_EQ(ListNames(m_dir.Path()), std::set<std::string>{"not-a-folder"});
 }
 
 TEST_F(DialogTest, UsesASongStyleChineseFontOfNinePoints) {

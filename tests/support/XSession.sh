@@ -26,7 +26,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
-# A cache of the session's own: nothing the user's desktop kept is used or changed.
+# A cache of the session's own, for Qt's and fontconfig's: nothing the user's desktop kept is used
+# or changed.
 export XDG_CACHE_HOME="$work/cache"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 x_pids+=($!)

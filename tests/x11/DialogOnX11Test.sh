@@ -80,37 +80,4 @@ for closed in stderr all; do
   fi
 done
 
-# The font's measure is kept for the next start. One that no longer holds (another font was
-# installed since) sizes the dialog at first, and is corrected once the dialog is on the screen.
-cache="$XDG_CACHE_HOME/vornex/dialog-fonts"
-if ! head -n1 "$cache" 2>/dev/null | grep -qx 'dialog-fonts 1'; then
-  fail "the font's measure was not kept in $cache"
-else
-  pass
-  sed -i '2s/^\([^\t]*\t[^\t]*\t[^\t]*\t[^\t]*\)\t6\t12\t/\1\t9\t20\t/' "$cache"
-  dir=$(drawings stale)
-  if ! grep -q "$(printf '\t9\t20\t')" "$cache"; then
-    fail "stale measure: the cache did not hold 6 x 12 to change"
-  elif ! start_dialog "$dir"; then
-    fail "stale measure: the dialog did not come up"
-    kill "$app" 2>/dev/null
-  else
-    size=""
-    for _ in $(seq 50); do
-      size=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
-      [ "$size" = 480x170 ] && grep -q "$(printf '\t6\t12\t')" "$cache" && break
-      sleep 0.1
-    done
-    if [ "$size" != 480x170 ]; then
-      fail "stale measure: the dialog is $size, not 480x170"
-    elif ! grep -q "$(printf '\t6\t12\t')" "$cache"; then
-      fail "stale measure: the cache was not corrected: $(cat "$cache")"
-    else
-      pass
-    fi
-    xdotool key Escape
-    ended "$app" || fail "stale measure: vornex did not end"
-  fi
-fi
-
 finish

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -26,20 +27,30 @@
 
 #include "framework/Backend.h"
 #include "framework/ModuleResources.h"
-#include "framework/qt/DialogFontCache.h"
 #include "framework/qt/QtWindows.h"
 
 class DialogWindow;
+
+namespace {
+
+/// What a dialog template asks of its font, at this screen's resolution.
+struct FontRequest {
+  QString face;
+  int pixelSize = 0;
+  int weight = 0;
+  bool italic = false;
+};
+
+}  // namespace
 
 struct HWND__ {
   DialogWindow* widget = nullptr;
   CDialog* owner = nullptr;
   DWORD style = 0;
-  afxqt::DialogFontRequest fontRequest;
-  afxqt::DialogFontMeasure font;
-  bool fontMeasured = false;  ///< false while the font is an earlier run's measure
-  bool fontCached = false;    ///< whether the cache holds this measure
-  bool fontSettled = false;
+  FontRequest fontRequest;
+  QStringList fontFamilies;  ///< the installed families chosen, once the font has settled
+  QSize baseUnits;
+  bool fontSettled = false;  ///< false while the dialog is sized from the template font's metrics
   QSize sizeUnits;  ///< the template's, in dialog units
   std::vector<std::pair<QPointer<QWidget>, QRect>> controlUnits;
   QPoint centredAt;  ///< where the dialog was centred, while it stays there
@@ -144,8 +155,9 @@ class StaticText final : public QWidget {
   Qt::Alignment m_alignment;
 };
 
-// Measures the dialog's font once the dialog is on its way to the screen, where it was sized from
-// an earlier run's measure, and lays the dialog out again if the font is no longer what it was.
+// Chooses and measures the dialog's font once the dialog is on its way to the screen, where it
+// was sized from its template font's own metrics, and lays the dialog out again if the font
+// chosen measures otherwise.
 void SettleFont(HWND hWnd);
 
 }  // namespace
@@ -153,6 +165,15 @@ void SettleFont(HWND hWnd);
 class DialogWindow final : public QDialog {
  public:
   DialogWindow(HWND hWnd, Qt::WindowFlags flags) : QDialog(nullptr, flags), m_hWnd(hWnd) {}
+
+  // The first expose comes before the first paint: the font is settled by then at the latest,
+  // whatever order the event loop takes the queued call and the window system's events in.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && !m_hWnd->fontSettled) {
+      SettleFont(m_hWnd);
+    }
+    return QDialog::eventFilter(watched, event);
+  }
 
   void DefaultPaint() {
     if (m_paintEvent != nullptr) QDialog::paintEvent(m_paintEvent);
@@ -170,6 +191,9 @@ class DialogWindow final : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override {
     QDialog::showEvent(event);
+    if (!m_hWnd->fontSettled && windowHandle() != nullptr) {
+      windowHandle()->installEventFilter(this);
+    }
     // Queued, so that the window is mapped before the font database is loaded.
     if (!m_hWnd->fontSettled) {
       QMetaObject::invokeMethod(
@@ -242,10 +266,10 @@ QStringList DialogFamilies(const QString& face) {
   return families;
 }
 
-afxqt::DialogFontRequest FontRequestOf(const afx::DialogTemplate& dialogTemplate) {
+FontRequest FontRequestOf(const afx::DialogTemplate& dialogTemplate) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int dpi = screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : 96;
-  afxqt::DialogFontRequest request;
+  FontRequest request;
   request.face = FromUtf16(dialogTemplate.typeface);
   request.pixelSize = MulDiv(dialogTemplate.pointSize != 0 ? dialogTemplate.pointSize : 9, dpi, 72);
   request.weight = dialogTemplate.weight;
@@ -253,7 +277,7 @@ afxqt::DialogFontRequest FontRequestOf(const afx::DialogTemplate& dialogTemplate
   return request;
 }
 
-QFont FontFor(const afxqt::DialogFontRequest& request, const QStringList& families) {
+QFont FontFor(const FontRequest& request, const QStringList& families) {
   QFont font;
   if (!families.isEmpty()) font.setFamilies(families);
   font.setPixelSize(request.pixelSize);
@@ -273,11 +297,16 @@ QSize BaseUnitsOf(const QFont& font) {
   return QSize((letters / 26 + 1) / 2, metrics.height());
 }
 
-afxqt::DialogFontMeasure Measure(const afxqt::DialogFontRequest& request) {
-  afxqt::DialogFontMeasure measure;
-  measure.families = DialogFamilies(request.face);
-  measure.baseUnits = BaseUnitsOf(FontFor(request, measure.families));
-  return measure;
+// Until the font database is loaded: the faces asked for by name, which need no database to be
+// named. The first paint comes after the font has settled, so these draw nothing but the odd
+// early frame of a platform that exposes a window before its first queued call.
+QStringList NamedFamilies(const QString& face) {
+  QStringList families;
+  if (!face.isEmpty()) families << face;
+  for (const char* song : {"SimSun", "AR PL UMing CN"}) {
+    if (!families.contains(QString::fromUtf8(song))) families << QString::fromUtf8(song);
+  }
+  return families;
 }
 
 QRect ToPixels(QSize base, int x, int y, int cx, int cy) {
@@ -312,7 +341,7 @@ bool CreateControl(HWND hWnd, const afx::DialogItem& item, std::string& error) {
   control->setObjectName(QString::number(item.id));
   // Placed before it is shown, or Qt would size it from its text and so load the font.
   hWnd->controlUnits.emplace_back(control, QRect(item.x, item.y, item.cx, item.cy));
-  control->setGeometry(ToPixels(hWnd->font.baseUnits, item.x, item.y, item.cx, item.cy));
+  control->setGeometry(ToPixels(hWnd->baseUnits, item.x, item.y, item.cx, item.cy));
   control->setVisible((item.style & WS_VISIBLE) != 0);
   control->setEnabled((item.style & WS_DISABLED) == 0);
   return true;
@@ -328,7 +357,7 @@ std::map<UINT, std::unique_ptr<HICON__>>& IconCache() {
 namespace afxqt {
 
 QWidget* Widget(HWND hWnd) { return hWnd != nullptr ? hWnd->widget : nullptr; }
-QSize BaseUnits(HWND hWnd) { return hWnd != nullptr ? hWnd->font.baseUnits : QSize(); }
+QSize BaseUnits(HWND hWnd) { return hWnd != nullptr ? hWnd->baseUnits : QSize(); }
 bool FontSettled(HWND hWnd) { return hWnd != nullptr && hWnd->fontSettled; }
 QPixmap Pixmap(HICON hIcon) { return hIcon != nullptr ? hIcon->pixmap : QPixmap(); }
 
@@ -345,6 +374,13 @@ Qt::Alignment StaticControlAlignment(const QWidget* control) {
 QStringList StaticControlLines(const QWidget* control) {
   const auto* text = dynamic_cast<const StaticText*>(control);
   return text != nullptr ? text->VisibleLines() : QStringList();
+}
+
+QSize TemplateFontBaseUnits(int pixelSize) { return QSize((pixelSize + 1) / 2, pixelSize); }
+
+bool UsableBaseUnits(QSize measured, QSize screen) {
+  return measured.width() > 0 && measured.height() > 0 && measured.width() <= screen.width() &&
+         measured.height() <= screen.height();
 }
 
 }  // namespace afxqt
@@ -387,7 +423,7 @@ void CenterInWorkArea(HWND hWnd) {
 
 // The dialog and its controls at their template rectangles in the font's base units.
 void LayOut(HWND hWnd) {
-  const QSize base = hWnd->font.baseUnits;
+  const QSize base = hWnd->baseUnits;
   hWnd->widget->setFixedSize(
       ToPixels(base, 0, 0, hWnd->sizeUnits.width(), hWnd->sizeUnits.height()).size());
   for (const auto& [control, units] : hWnd->controlUnits) {
@@ -400,24 +436,24 @@ void LayOut(HWND hWnd) {
 void SettleFont(HWND hWnd) {
   if (hWnd->fontSettled) return;
   hWnd->fontSettled = true;
-  if (!hWnd->fontMeasured) {
-    // Out to the window system first: the dialog is shown while its font is loaded.
-    QGuiApplication::sync();
-    afxqt::DialogFontMeasure measure = Measure(hWnd->fontRequest);
-    hWnd->fontMeasured = true;
-    if (measure != hWnd->font) {
-      const bool centred = hWnd->widget->pos() == hWnd->centredAt;
-      hWnd->font = std::move(measure);
-      hWnd->fontCached = false;
-      hWnd->widget->setFont(FontFor(hWnd->fontRequest, hWnd->font.families));
-      LayOut(hWnd);
-      if (centred) CenterInWorkArea(hWnd);
-    }
+  // Out to the window system first: the dialog is mapped while its font is loaded.
+  QGuiApplication::sync();
+  hWnd->fontFamilies = DialogFamilies(hWnd->fontRequest.face);
+  const QFont font = FontFor(hWnd->fontRequest, hWnd->fontFamilies);
+  hWnd->widget->setFont(font);
+  const QSize measured = BaseUnitsOf(font);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  // A figure no real font gives would size the window past the screen, or to nothing.
+  if (screen == nullptr || !afxqt::UsableBaseUnits(measured, screen->size()) ||
+      measured == hWnd->baseUnits) {
+    return;
   }
-  // Kept for the next run; a cache that cannot be written only costs that run its head start.
-  if (!hWnd->fontCached) {
-    hWnd->fontCached = afxqt::DialogFontCache::ForThisUser().Store({hWnd->fontRequest, hWnd->font});
-  }
+  const bool centred = hWnd->widget->pos() == hWnd->centredAt;
+  hWnd->baseUnits = measured;
+  LayOut(hWnd);
+  if (centred) CenterInWorkArea(hWnd);
+  // Everything drawn at the old size goes, the frame and the parts no control covers included.
+  hWnd->widget->update();
 }
 
 void FocusFirstTabStop(HWND hWnd) {
@@ -453,18 +489,13 @@ HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& er
   hWnd->widget = new DialogWindow(hWnd.get(), flags);
   QDialog* widget = hWnd->widget;
   widget->setWindowTitle(FromUtf16(dialogTemplate.title));
-  // Measuring the font means loading the font database, the slowest thing a dialog does before
-  // it is shown; what an earlier run measured sizes it until it is on the screen.
+  // Choosing and measuring the font means loading the font database, which takes longer than
+  // everything else a dialog does before it is shown. Until it is on the screen, the dialog is
+  // sized from the metrics of its template's font as Windows has it (SimSun's, which the Song
+  // face the package depends on shares), and the font is settled after the window is mapped.
   hWnd->fontRequest = FontRequestOf(dialogTemplate);
-  const afxqt::DialogFontCache cache = afxqt::DialogFontCache::ForThisUser();
-  if (std::optional<afxqt::DialogFontMeasure> known = cache.Find(hWnd->fontRequest)) {
-    hWnd->font = std::move(*known);
-    hWnd->fontCached = true;
-  } else {
-    hWnd->font = Measure(hWnd->fontRequest);
-    hWnd->fontMeasured = true;
-  }
-  widget->setFont(FontFor(hWnd->fontRequest, hWnd->font.families));
+  hWnd->baseUnits = afxqt::TemplateFontBaseUnits(hWnd->fontRequest.pixelSize);
+  widget->setFont(FontFor(hWnd->fontRequest, NamedFamilies(hWnd->fontRequest.face)));
   hWnd->sizeUnits = QSize(dialogTemplate.cx, dialogTemplate.cy);
   widget->setSizeGripEnabled((style & WS_THICKFRAME) != 0);
   for (const afx::DialogItem& item : dialogTemplate.items) {
@@ -474,7 +505,7 @@ HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& er
     }
   }
   LayOut(hWnd.get());
-  widget->move(ToPixels(hWnd->font.baseUnits, dialogTemplate.x, dialogTemplate.y, 0, 0).topLeft());
+  widget->move(ToPixels(hWnd->baseUnits, dialogTemplate.x, dialogTemplate.y, 0, 0).topLeft());
   dialog->m_hWnd = hWnd.release();
   if (dialog->WindowProc(WM_INITDIALOG, 0, 0) != 0) FocusFirstTabStop(dialog->m_hWnd);
   CenterInWorkArea(dialog->m_hWnd);
