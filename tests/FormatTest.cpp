@@ -72,5 +72,24 @@ INSTANTIATE_TEST_SUITE_P(
                     UnsafeByteCase{"FirstOfSeveral", "a\n\"b.asc", '\n'}),
     [](const testing::TestParamInfo<UnsafeByteCase>& row) { return row.param.label; });
 
+// Each class of byte at its edges: what the quoted path cannot carry, and what I-Deas takes.
+TEST(FormatTest, ByteClassesAtTheirBoundaries) {
+  const struct {
+    unsigned char byte;
+    bool unsafe;
+    bool ideasAccepts;
+  } rows[] = {
+      {0x00, true, false},  {0x1F, true, false},  {0x20, false, false}, {0x21, false, true},
+      {0x22, true, true},   {0x23, false, true},  {0x7E, false, true},  {0x7F, true, false},
+      {0x80, false, false}, {0x9F, false, false}, {0xA0, false, false}, {0xFF, false, false},
+  };
+  for (const auto& row : rows) {
+    const std::string text = "a" + std::string(1, static_cast<char>(row.byte)) + "b.asc";
+    EXPECT_EQ(FindUnsafeByte(text).has_value(), row.unsafe) << std::hex << int{row.byte};
+    EXPECT_EQ(IdeasAccepts(text), row.ideasAccepts) << std::hex << int{row.byte};
+  }
+  EXPECT_TRUE(IdeasAccepts("")) << "nothing in it that I-Deas refuses";
+}
+
 }  // namespace
 }  // namespace programfile

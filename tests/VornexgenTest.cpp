@@ -79,6 +79,25 @@ TEST(VornexgenTest, LeftOutNamesGoToStandardErrorShownSafely) {
       "which the program file cannot carry\n");
 }
 
+// A C1 control in UTF-8 (CSI, U+009B) or a byte that is no UTF-8 would reach the terminal as a
+// command, or as garbage, in a warning as much as anywhere.
+TEST(VornexgenTest, WarningsShowControlCharactersAndStrayBytesEscaped) {
+  TempDir dir;
+  WriteFile(dir / "\xC2\x9B" "2J.asc", "drawing");
+  WriteFile(dir / "\xFF.asc", "drawing");
+
+  const auto result = RunProgram(kProgram, {dir.Path()}, "/");
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.err.find("warning: the name '\\xC2\\x9B2J.asc' holds"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("warning: the name '\\xFF.asc' holds"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("\xC2\x9B"), std::string::npos) << "it reached the terminal raw";
+  EXPECT_EQ(ReadFile(dir / "vornex.prg").find("\\x"), std::string::npos)
+      << "the file takes the name as it is";
+}
+
 TEST(VornexgenTest, FailureSaysWhyAndKeepsTheOldFile) {
   TempDir dir;
   WriteFile(dir / "A1.asc", "drawing");
@@ -199,7 +218,7 @@ struct BrokenOutputCase {
   const char* label;
   std::vector<std::string> args;  ///< "@DIR@" stands for the drawings' directory
   Output out;
-  int exitCode;
+  int exitCode;     ///< -1: ended by SIGPIPE, as cat is
   std::string err;  ///< "@DIR@" likewise
   bool writesFile;
 };
@@ -225,6 +244,7 @@ TEST_P(VornexgenBrokenOutputTest, FailsWithAMessageThatTellsWhetherTheFileWasWri
   const auto result = RunProgram(kProgram, args, "/", options);
 
   EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.signal, c.exitCode == -1 ? SIGPIPE : 0);
   EXPECT_EQ(result.err, WithDirectory(c.err, dir.Path()));
   if (c.writesFile) {
     EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + testsupport::kTrailerText);
@@ -274,7 +294,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      Output::kClosed,
                                      3,
                                      kClosedError + std::string(kWrittenAllTheSame),
-                                     true}),
+                                     true},
+                    BrokenOutputCase{"RunIntoAPipeNobodyReads",
+                                     {"@DIR@"},
+                                     Output::kBrokenPipe,
+                                     3,
+                                     "vornexgen: write error: Broken pipe" +
+                                         std::string(kWrittenAllTheSame),
+                                     true},
+                    BrokenOutputCase{"PrintIntoAPipeNobodyReads",
+                                     {"--print", "@DIR@"},
+                                     Output::kBrokenPipe,
+                                     -1,
+                                     "",
+                                     false}),
     [](const testing::TestParamInfo<BrokenOutputCase>& row) { return row.param.label; });
 
 TEST(VornexgenTest, WithEveryStandardDescriptorClosedTheFileIsStillExact) {
@@ -293,17 +326,24 @@ TEST(VornexgenTest, WithEveryStandardDescriptorClosedTheFileIsStillExact) {
   EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + testsupport::kTrailerText);
 }
 
-TEST(VornexgenTest, LeftOutNamesThatCannotBeReportedAreAFailureToReport) {
-  TempDir dir;
-  WriteFile(dir / "A1.asc", "drawing");
-  WriteFile(dir / "bad\".asc", "drawing");
-  RunOptions fullError;
-  fullError.err = Output::kFull;
+// A left-out name and a warning are part of the report: lost on the way, the user would not know.
+TEST(VornexgenTest, WhatCannotBeSaidOnStandardErrorIsAFailureToReport) {
+  for (const char* name : {"bad\".asc", "with space.asc"}) {
+    for (const Output err : {Output::kFull, Output::kBrokenPipe}) {
+      SCOPED_TRACE(std::string(name) + (err == Output::kFull ? ", a full output" : ", a pipe"));
+      TempDir dir;
+      WriteFile(dir / "A1.asc", "drawing");
+      WriteFile(dir / name, "drawing");
+      RunOptions options;
+      options.err = err;
 
-  const auto result = RunProgram(kProgram, {dir.Path()}, "/", fullError);
+      const auto result = RunProgram(kProgram, {dir.Path()}, "/", options);
 
-  EXPECT_EQ(result.exitCode, 3);
-  EXPECT_EQ(result.out, "Wrote " + dir.Path() + "/vornex.prg with 1 drawing.\n");
+      EXPECT_EQ(result.exitCode, 3);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.out.substr(0, 6), "Wrote ");
+    }
+  }
 }
 
 // What vornexgen says, in English under LANG=C and in Chinese under zh_CN.UTF-8.

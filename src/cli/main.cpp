@@ -185,6 +185,9 @@ int main(int argc, char** argv) {
     Complain(cli::FailureLine(report, target));
     return kExitFailure;
   }
+  // The file is in place: a reader gone from a pipe must not end us before we say so, and what
+  // cannot be said is told by the exit status. --print ends as cat does, by the signal.
+  if (!print) platform::TakeBrokenPipesAsErrors();
   for (const auto& leftOut : report.leftOut) Complain(cli::LeftOutLine(leftOut));
   for (const auto& warning : cli::WarningLines(report)) Complain(warning);
   if (!print) {

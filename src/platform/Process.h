@@ -19,4 +19,8 @@ std::string ExecutablePath(const char* argv0, std::string* problem = nullptr);
 /// Makes standard output pass bytes as they are: Windows' text mode would turn each LF into CR LF.
 void MakeStandardOutputBinary();
 
+/// From now on, a write into a pipe that nobody reads fails with EPIPE instead of ending the
+/// process (SIGPIPE on POSIX; Windows has no such signal).
+void TakeBrokenPipesAsErrors();
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -43,5 +44,7 @@ std::string ExecutablePath(const char* argv0, std::string* problem) {
 }
 
 void MakeStandardOutputBinary() {}
+
+void TakeBrokenPipesAsErrors() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace platform

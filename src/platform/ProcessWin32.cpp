@@ -30,4 +30,6 @@ std::string ExecutablePath(const char*, std::string* problem) {
 
 void MakeStandardOutputBinary() { _setmode(_fileno(stdout), _O_BINARY); }
 
+void TakeBrokenPipesAsErrors() {}
+
 }  // namespace platform

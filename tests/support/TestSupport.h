@@ -81,6 +81,7 @@ bool InCi();
 
 struct ProgramResult {
   int exitCode = -1;  ///< -1 when the program did not exit normally
+  int signal = 0;     ///< the signal that ended it, if one did
   std::string out;
   std::string err;
 };
@@ -90,6 +91,7 @@ enum class Output {
   kPipe,    ///< gathered into the result
   kFull,    ///< /dev/full: every write fails with "No space left on device"
   kClosed,  ///< not open at all
+  kBrokenPipe,  ///< a pipe whose reader has gone: a write raises SIGPIPE, or fails with EPIPE
 };
 
 struct RunOptions {

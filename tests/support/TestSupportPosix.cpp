@@ -11,6 +11,7 @@
 
 #include <locale.h>
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,12 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         }
         case Output::kClosed:
           return close(fd) == 0;
+        case Output::kBrokenPipe: {
+          // As the shell leaves it when the reader has gone: SIGPIPE's action the default.
+          int unread[2];
+          return signal(SIGPIPE, SIG_DFL) != SIG_ERR && pipe(unread) == 0 &&
+                 close(unread[0]) == 0 && dup2(unread[1], fd) >= 0 && close(unread[1]) == 0;
+        }
       }
       return false;
     };
@@ -181,6 +188,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 
