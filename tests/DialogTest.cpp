@@ -441,7 +441,18 @@ TEST_F(DialogTest, F1OpensAnExistingHelpFileWithTheDesktopsOpenerWithoutAShell) 
   EXPECT_EQ(ListNames(m_dir.Path()).count("pwned"), 0u);
 }
 
+// CTest runs it again under zh_CN.GBK and zh_CN.GB18030, where the C library's reason comes in
+// the locale's code set and must read right in the box all the same.
+std::string ExpectedReason(const std::string& english) {
+  const char* expected = std::getenv("VORNEX_EXPECT_REASON");
+  return expected != nullptr ? expected : english;
+}
+
 TEST_F(DialogTest, FailureIsToldAfterTheDialogClosedAndTheOldFileIsKept) {
+  const char* locale = std::getenv("LC_ALL");
+  VORNEX_REQUIRE(locale == nullptr || testsupport::HasLocale(locale),
+                 std::string(locale != nullptr ? locale : "") +
+                     " is not generated (scripts/setup generates it)");
   WriteFile(m_dir / "A1.asc", "drawing");
   WriteFile(m_dir / "vornex.prg", "old");
   chmod((m_dir / "vornex.prg").c_str(), 0444);
@@ -453,7 +464,8 @@ TEST_F(DialogTest, FailureIsToldAfterTheDialogClosedAndTheOldFileIsKept) {
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_EQ(box.text.toStdString(),
             "无法生成vornex.prg：无法写入文件" + m_dir.Path() +
-                "/vornex.prg。\n原因：Permission denied\n原有的文件没有改动。");
+                "/vornex.prg。\n原因：" + ExpectedReason("Permission denied") +
+                "\n原有的文件没有改动。");
   EXPECT_FALSE(box.otherWindowVisible) << "the dialog had not closed";
   EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
 }

@@ -19,9 +19,13 @@
 #include <QTextLayout>
 #include <QTranslator>
 #include <QWindow>
+#include <langinfo.h>
+
 #include <algorithm>
+#include <clocale>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -390,6 +394,13 @@ namespace afxbackend {
 bool Initialize(int& argc, char** argv) {
   if (QApplication::instance() != nullptr) return true;
   static QApplication* application = new QApplication(argc, argv);
+  // Qt takes the C library's text as UTF-8 whatever the locale's code set, and so does the
+  // framework; the C library's own messages (strerror) come in LC_CTYPE's code set, GBK under
+  // zh_CN.GBK. In UTF-8 they read right in a message box, in the language LC_MESSAGES chose.
+  if (std::setlocale(LC_CTYPE, nullptr) != nullptr &&
+      std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
   // Qt's own texts (a message box's buttons) in the desktop's language, as the dialog speaks it.
   static QTranslator qtTexts;
   if (qtTexts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
