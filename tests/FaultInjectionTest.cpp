@@ -3,6 +3,8 @@
 // vornex.prg is the old file or the complete new one, and the failure is told.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,11 +49,112 @@ class FaultInjectionTest : public testsupport::GeneratorTest {
   }
 };
 
-TEST_F(FaultInjectionTest, WriteCutOffAtEveryByteLeavesTheOldFile) {
-  Drawings(30);
+constexpr std::size_t kFlushSize = std::size_t{64} * 1024;  // what the generator writes at once
+constexpr std::size_t kPage = 4096;                         // what a tmpfs gives out at once
+
+// The generator on a real full disk: in a child with a mount namespace of its own, a tmpfs over
+// `directory` (hidden from everyone else), holding `names` and an old vornex.prg, with `freePages`
+// pages left for the new file. Returns the Outcome, then " kept" if the child found the old file
+// and the names as they were.
+std::string OnAFullDisk(const std::string& directory, const std::set<std::string>& names,
+                        std::size_t freePages) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string size = "size=" + std::to_string((freePages + 1) * kPage);  // + the old file
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("vornex-test", directory.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+      _exit(7);
+    }
+    for (const std::string& name : names) {
+      WriteFile(directory + "/" + name, name == "vornex.prg" ? "old" : "");
+    }
+    if (chdir(directory.c_str()) != 0) _exit(5);
+    const Report report = WriteProgramFile();
+    std::string result = Outcome(report.failedStep, report.error.code);
+    if (!report.Succeeded() && ListNames(directory) == names &&
+        testsupport::ReadFile(directory + "/vornex.prg") == "old") {
+      result += " kept";
+    }
+    if (write(fds[1], result.data(), result.size()) < 0) _exit(6);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string result;
+  char buffer[64];
+  for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) {
+    result.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return "child not started";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return result + "<child did not exit cleanly: " + std::to_string(status) + ">";
+  }
+  return result;
+}
+
+// Writes that stop short, by a file size limit (EFBIG) and on a real full disk (ENOSPC), below,
+// at and above the sizes where the generator writes out what it holds, and at the file's end:
+// wherever they stop, the old file stays and nothing is left beside it. A file a byte larger
+// than the room is the first that fits.
+TEST_F(FaultInjectionTest, WriteStoppedShortAnywhereLeavesTheOldFile) {
+  Drawings(2500);
   ASSERT_TRUE(Generate().Succeeded());
   const std::size_t size = Output().size();
-  ASSERT_GT(size, 2000u);
+  ASSERT_GT(size, 3 * kFlushSize) << "the file must cross more than two flushes";
+  WriteFile(m_dir / "vornex.prg", "old");
+  const auto before = ListNames(m_dir.Path());
+
+  const struct {
+    const char* where;
+    std::size_t room;  ///< bytes the new file may take
+  } rows[] = {
+      {"nothing", 0},
+      {"one byte", 1},
+      {"a page", kPage},
+      {"just below the first flush", kFlushSize - 1},
+      {"at the first flush", kFlushSize},
+      {"just above the first flush", kFlushSize + 1},
+      {"just below the second flush", 2 * kFlushSize - 1},
+      {"at the second flush", 2 * kFlushSize},
+      {"just above the second flush", 2 * kFlushSize + 1},
+      {"the whole file less a byte", size - 1},
+  };
+  const std::string capped = Outcome(Step::kWriteFile, EFBIG);
+  const std::string full = Outcome(Step::kWriteFile, ENOSPC) + " kept";
+  const bool mayMount = geteuid() == 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.where) + ", " + std::to_string(row.room) + " of " +
+                 std::to_string(size) + " bytes");
+    ChildSetup limit;
+    limit.fileSizeLimit = row.room;
+    EXPECT_EQ(GenerateInChild(m_dir.Path(), limit), capped);
+    ExpectNothingChanged(before, "old");
+    if (mayMount) {
+      // Whole pages only: the largest number of them that the room holds.
+      EXPECT_EQ(OnAFullDisk(m_dir.Path(), before, row.room / kPage), full);
+    }
+  }
+  ChildSetup exact;
+  exact.fileSizeLimit = size;
+  EXPECT_EQ(GenerateInChild(m_dir.Path(), exact), Outcome(Step::kNone, 0));
+  EXPECT_EQ(Output().size(), size);
+  if (mayMount) {
+    EXPECT_EQ(OnAFullDisk(m_dir.Path(), before, (size + kPage - 1) / kPage),
+              Outcome(Step::kNone, 0));
+  }
+  VORNEX_REQUIRE(mayMount, "the full disk needs root, for a mount namespace and a tmpfs of its own");
+}
+
+// Every byte of a small file, where each block and the trailer are cut in every place.
+TEST_F(FaultInjectionTest, WriteCutOffAtEveryByteOfASmallFileLeavesTheOldFile) {
+  Drawings(3);
+  ASSERT_TRUE(Generate().Succeeded());
+  const std::size_t size = Output().size();
   WriteFile(m_dir / "vornex.prg", "the user's old file");
   const auto before = ListNames(m_dir.Path());
 

@@ -256,33 +256,6 @@ TEST_F(WriteProgramFilePosixTest, FileOfAnotherOwnerKeepsAtLeastItsGroup) {
   EXPECT_EQ(st.st_gid, kGroup);
 }
 
-// A full disk, made real with a file size limit: every short write fails the whole generation.
-class FullDiskTest : public WriteProgramFilePosixTest, public testing::WithParamInterface<int> {};
-
-TEST_P(FullDiskTest, FailsAtAnyByteCountAndLeavesTheOldFile) {
-  const int drawings = GetParam();
-  for (int i = 0; i < drawings; ++i)
-    Touch("drawing-with-a-fairly-long-name-" + std::to_string(i) + ".asc");
-  WriteFile(m_dir / "vornex.prg", "old");
-  const auto before = ListNames(m_dir.Path());
-  ASSERT_TRUE(Generate().Succeeded());
-  const std::size_t size = Output().size();
-  WriteFile(m_dir / "vornex.prg", "old");
-
-  for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, size / 2, size - 1}) {
-    EXPECT_EQ(GenerateInChild(m_dir.Path(), {false, limit}), Outcome(Step::kWriteFile, EFBIG))
-        << "limit " << limit << " of " << size;
-    ExpectNothingChanged(before, "old");
-  }
-  EXPECT_EQ(GenerateInChild(m_dir.Path(), {false, size}), Outcome(Step::kNone, 0));
-  EXPECT_EQ(Output().size(), size);
-}
-
-INSTANTIATE_TEST_SUITE_P(FileSizes, FullDiskTest, testing::Values(0, 2, 3000),
-                         [](const testing::TestParamInfo<int>& row) {
-                           return std::to_string(row.param) + "Drawings";
-                         });
-
 // Tests run as root, who may write anything: these run the generator as "nobody".
 struct PermissionCase {
   const char* label;
