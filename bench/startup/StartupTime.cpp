@@ -1,6 +1,9 @@
-// Exec to mapped window: starts each program in turn, as an X client sees it. It watches the root
-// window for the first MapNotify of a new top-level window (with no window manager, top-level
-// windows are the root's children), then ends the program, and reports the median of each.
+// Exec to the window as the user sees it: starts each program in turn, as an X client sees it. It
+// watches the root window for the first MapNotify of a new top-level window (with no window
+// manager, top-level windows are the root's children), then reads the window's pixels over and
+// over until they have stayed the same for half a second: the first frame that equals that last
+// one is the first in which everything, every control's text included, is drawn. Then it ends
+// the program, and reports the median of each time.
 // Usage: StartupTime RUNS [--as LABEL] [--env NAME=VALUE]... PROGRAM...
 // (under an X server without a window manager); --as and --env apply to the program after them.
 
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,8 +30,37 @@ struct Program {
   std::vector<std::string> environment;  // NAME=VALUE, set for it alone
 };
 
-// Milliseconds from fork to the program's window being mapped; negative if it never was.
-double TimeToMap(xcb_connection_t* connection, const Program& program) {
+struct Times {
+  double mapped = -1;  ///< milliseconds from fork to the window mapped
+  double drawn = -1;   ///< to the first frame that equals the last
+};
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The window's size and pixels, hashed; 0 where it cannot be read (being resized, say).
+std::uint64_t Frame(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+  if (geometry == nullptr) return 0;
+  const std::uint16_t width = geometry->width;
+  const std::uint16_t height = geometry->height;
+  std::free(geometry);
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      connection,
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
+      nullptr);
+  if (image == nullptr) return 0;
+  std::uint64_t hash = 1469598103934665603ull ^ (std::uint64_t{width} << 16 | height);
+  const std::uint8_t* data = xcb_get_image_data(image);
+  const int length = xcb_get_image_data_length(image);
+  for (int i = 0; i < length; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+  std::free(image);
+  return hash == 0 ? 1 : hash;
+}
+
+Times TimeToDrawn(xcb_connection_t* connection, const Program& program) {
   const Clock::time_point start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -38,25 +71,49 @@ double TimeToMap(xcb_connection_t* connection, const Program& program) {
     execl(program.path.c_str(), program.path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  double elapsed = -1;
+  Times times;
+  xcb_window_t window = XCB_NONE;
   const Clock::time_point deadline = start + std::chrono::seconds(20);
-  while (Clock::now() < deadline) {
+  while (window == XCB_NONE && Clock::now() < deadline) {
     xcb_generic_event_t* event = xcb_poll_for_event(connection);
     if (event == nullptr) {
       if (xcb_connection_has_error(connection) != 0) break;
       usleep(100);
       continue;
     }
-    const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+    if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+      times.mapped = Since(start);
+      window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+    }
     std::free(event);
-    if (mapped) {
-      elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      break;
+  }
+  if (window != XCB_NONE) {
+    std::vector<std::pair<double, std::uint64_t>> frames;
+    double lastChange = Since(start);
+    while (Since(start) - lastChange < 500 && Clock::now() < deadline) {
+      const std::uint64_t frame = Frame(connection, window);
+      const double at = Since(start);
+      if (frame != 0 && (frames.empty() || frames.back().second != frame)) {
+        frames.emplace_back(at, frame);
+        lastChange = at;
+      }
+      usleep(200);
+    }
+    if (std::getenv("STARTUP_TIME_FRAMES") != nullptr) {
+      for (const auto& [at, frame] : frames) std::fprintf(stderr, "  frame at %.1f ms\n", at);
+    }
+    if (!frames.empty()) {
+      for (const auto& [at, frame] : frames) {
+        if (frame == frames.back().second) {
+          times.drawn = at;
+          break;
+        }
+      }
     }
   }
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
-  return elapsed;
+  return times;
 }
 
 double Median(std::vector<double> values) {
@@ -103,20 +160,25 @@ int main(int argc, char** argv) {
   xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(connection);
 
-  std::vector<std::vector<double>> times(programs.size());
+  std::vector<std::vector<double>> mapped(programs.size());
+  std::vector<std::vector<double>> drawn(programs.size());
   // Alternating, so that whatever the machine does meanwhile falls on every program alike.
   for (int run = 0; run < runs + 1; ++run) {
     for (std::size_t i = 0; i < programs.size(); ++i) {
-      const double ms = TimeToMap(connection, programs[i]);
-      if (ms < 0) {
+      const Times times = TimeToDrawn(connection, programs[i]);
+      if (times.mapped < 0 || times.drawn < 0) {
         std::fprintf(stderr, "StartupTime: %s showed no window\n", programs[i].path.c_str());
         return 1;
       }
-      if (run > 0) times[i].push_back(ms);  // the first warms the system's caches
+      if (run > 0) {  // the first warms the system's caches
+        mapped[i].push_back(times.mapped);
+        drawn[i].push_back(times.drawn);
+      }
     }
   }
   for (std::size_t i = 0; i < programs.size(); ++i) {
-    std::printf("%s\t%.1f ms\n", programs[i].label.c_str(), Median(times[i]));
+    std::printf("%s\t%.1f ms\t%.1f ms\n", programs[i].label.c_str(), Median(mapped[i]),
+                Median(drawn[i]));
   }
   xcb_disconnect(connection);
   return 0;

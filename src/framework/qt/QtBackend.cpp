@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextLayout>
+#include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 #include <langinfo.h>
@@ -52,7 +54,6 @@ struct HWND__ {
   CDialog* owner = nullptr;
   DWORD style = 0;
   FontRequest fontRequest;
-  QStringList fontFamilies;  ///< the installed families chosen, once the font has settled
   QSize baseUnits;
   bool fontSettled = false;  ///< false while the dialog is sized from the template font's metrics
   QSize sizeUnits;  ///< the template's, in dialog units
@@ -192,6 +193,24 @@ class DialogWindow final : public QDialog {
 
   void SendCommand(int id) { Send(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED)); }
 
+  // Nothing is drawn while the font settles: the window system's first expose would otherwise
+  // draw the dialog before its font is chosen or its layout final.
+  void HoldPainting() { setUpdatesEnabled(false); }
+  // Painting resumes, and the whole dialog is drawn afresh.
+  void ResumePainting() {
+    m_awaitedSize = QSize();
+    setUpdatesEnabled(true);
+    repaint();
+  }
+  // Resumes once the window has `size`, or after a moment in case the window system keeps it
+  // from that size.
+  void ResumePaintingWhenSized(QSize size) {
+    m_awaitedSize = size;
+    QTimer::singleShot(kMostPaintingHeld, this, [this] {
+      if (!updatesEnabled()) ResumePainting();
+    });
+  }
+
  protected:
   void showEvent(QShowEvent* event) override {
     QDialog::showEvent(event);
@@ -203,6 +222,11 @@ class DialogWindow final : public QDialog {
       QMetaObject::invokeMethod(
           this, [hWnd = m_hWnd] { SettleFont(hWnd); }, Qt::QueuedConnection);
     }
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QDialog::resizeEvent(event);
+    if (m_awaitedSize.isValid() && event->size() == m_awaitedSize) ResumePainting();
   }
 
   void paintEvent(QPaintEvent* event) override {
@@ -225,8 +249,11 @@ class DialogWindow final : public QDialog {
     if (m_hWnd->owner != nullptr) m_hWnd->owner->WindowProc(message, wParam, 0);
   }
 
+  static constexpr int kMostPaintingHeld = 200;  // milliseconds
+
   HWND m_hWnd;
   QPaintEvent* m_paintEvent = nullptr;
+  QSize m_awaitedSize;  ///< valid while painting waits for the window to take this size
 };
 
 namespace {
@@ -414,29 +441,36 @@ bool Initialize(int& argc, char** argv) {
 
 namespace {
 
-// After the dialog's initialisation and before it is shown, as the framework centres dialogs
-// that give no position of their own.
-void CenterInWorkArea(HWND hWnd) {
-  if ((hWnd->style & DS_ABSALIGN) != 0) return;
+// Where the frame of a dialog whose client area is `size` goes when centred in the work area.
+QPoint CentredPosition(HWND hWnd, QSize size) {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
+  if (screen == nullptr) return hWnd->widget->pos();
   const QRect area = screen->availableGeometry();
   // The whole window is centred where the window system knows its frame before it is shown;
   // X11 learns the frame only from the window manager, after mapping, so there the client area is.
   hWnd->widget->winId();
-  const QSize size = hWnd->widget->size().grownBy(hWnd->widget->windowHandle()->frameMargins());
+  const QSize frame = size.grownBy(hWnd->widget->windowHandle()->frameMargins());
   const RECT workArea{area.left(), area.top(), area.left() + area.width(),
                       area.top() + area.height()};
-  const POINT at = AfxCenteredPosition(workArea, size.width(), size.height());
-  hWnd->centredAt = QPoint(static_cast<int>(at.x), static_cast<int>(at.y));
+  const POINT at = AfxCenteredPosition(workArea, frame.width(), frame.height());
+  return QPoint(static_cast<int>(at.x), static_cast<int>(at.y));
+}
+
+// After the dialog's initialisation and before it is shown, as the framework centres dialogs
+// that give no position of their own.
+void CenterInWorkArea(HWND hWnd) {
+  if ((hWnd->style & DS_ABSALIGN) != 0) return;
+  hWnd->centredAt = CentredPosition(hWnd, hWnd->widget->size());
   hWnd->widget->move(hWnd->centredAt);  // the frame's position
 }
 
+QSize DialogPixels(HWND hWnd) {
+  return ToPixels(hWnd->baseUnits, 0, 0, hWnd->sizeUnits.width(), hWnd->sizeUnits.height()).size();
+}
+
 // The dialog and its controls at their template rectangles in the font's base units.
-void LayOut(HWND hWnd) {
+void LayOutControls(HWND hWnd) {
   const QSize base = hWnd->baseUnits;
-  hWnd->widget->setFixedSize(
-      ToPixels(base, 0, 0, hWnd->sizeUnits.width(), hWnd->sizeUnits.height()).size());
   for (const auto& [control, units] : hWnd->controlUnits) {
     if (control != nullptr) {
       control->setGeometry(ToPixels(base, units.x(), units.y(), units.width(), units.height()));
@@ -444,27 +478,47 @@ void LayOut(HWND hWnd) {
   }
 }
 
+void LayOut(HWND hWnd) {
+  hWnd->widget->setFixedSize(DialogPixels(hWnd));
+  LayOutControls(hWnd);
+}
+
 void SettleFont(HWND hWnd) {
   if (hWnd->fontSettled) return;
   hWnd->fontSettled = true;
+  DialogWindow* widget = hWnd->widget;
+  widget->HoldPainting();
   // Out to the window system first: the dialog is mapped while its font is loaded.
   QGuiApplication::sync();
-  hWnd->fontFamilies = DialogFamilies(hWnd->fontRequest.face);
-  const QFont font = FontFor(hWnd->fontRequest, hWnd->fontFamilies);
-  hWnd->widget->setFont(font);
+  const QFont font = FontFor(hWnd->fontRequest, DialogFamilies(hWnd->fontRequest.face));
+  widget->setFont(font);
   const QSize measured = BaseUnitsOf(font);
   const QScreen* screen = QGuiApplication::primaryScreen();
   // A figure no real font gives would size the window past the screen, or to nothing.
   if (screen == nullptr || !afxqt::UsableBaseUnits(measured, screen->size()) ||
       measured == hWnd->baseUnits) {
+    widget->ResumePainting();
     return;
   }
-  const bool centred = hWnd->widget->pos() == hWnd->centredAt;
+  const bool centred = widget->pos() == hWnd->centredAt;
   hWnd->baseUnits = measured;
-  LayOut(hWnd);
-  if (centred) CenterInWorkArea(hWnd);
-  // Everything drawn at the old size goes, the frame and the parts no control covers included.
-  hWnd->widget->update();
+  const QSize size = DialogPixels(hWnd);
+  QPoint frameAt = widget->pos();
+  if (centred) {
+    frameAt = CentredPosition(hWnd, size);
+    hWnd->centredAt = frameAt;
+  }
+  // Size and place in one change, so that the window system shows the dialog once at its new
+  // size and place rather than once for each; the fixed size is let go only for that change.
+  // Nothing is drawn until the window system has the new size: drawn before, at the old one,
+  // the old layout would show for a moment beside the new.
+  LayOutControls(hWnd);
+  widget->ResumePaintingWhenSized(size);
+  const QMargins frame = widget->windowHandle()->frameMargins();
+  widget->setMinimumSize(0, 0);
+  widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  widget->setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), size));
+  widget->setFixedSize(size);
 }
 
 void FocusFirstTabStop(HWND hWnd) {
