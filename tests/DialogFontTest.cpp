@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -71,6 +72,13 @@ TEST(DialogFontTest, EveryControlShowsItsTextInsideItsRectangle) {
     EXPECT_EQ(QFontInfo(dialog->font()).family(), family) << "the others were to be hidden";
     EXPECT_EQ(afxqt::BaseUnits(dlg.GetSafeHwnd()), font->baseUnits);
     EXPECT_EQ(dialog->size(), font->dialogSize);
+    // Laid out again at the font's size where it differs from the template font's, and centred
+    // again at that size.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = dialog->frameGeometry();
+    EXPECT_EQ(frame.left(), work.left() + (work.width() - frame.width()) / 2);
+    EXPECT_EQ(frame.top(), work.top() + (work.height() - frame.height()) / 2);
+    EXPECT_TRUE(dialog->updatesEnabled()) << "painting was held and never resumed";
 
     const QImage image = dialog->grab().toImage();
     const QString shots = qEnvironmentVariable("VORNEX_FONT_SHOTS");

@@ -4,8 +4,10 @@
 // over until they have stayed the same for half a second: the first frame that equals that last
 // one is the first in which everything, every control's text included, is drawn. Then it ends
 // the program, and reports the median of each time.
-// Usage: StartupTime RUNS [--as LABEL] [--env NAME=VALUE]... PROGRAM...
+// Usage: StartupTime [--frames] RUNS [--as LABEL] [--env NAME=VALUE]... PROGRAM...
 // (under an X server without a window manager); --as and --env apply to the program after them.
+// --frames also prints every distinct frame of every run: its time, place and size, and whether
+// it is of one colour only, that is, blank; and a line "end" after each run's.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,28 +41,50 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The window's size and pixels, hashed; 0 where it cannot be read (being resized, say).
-std::uint64_t Frame(xcb_connection_t* connection, xcb_window_t window) {
+struct Frame {
+  double at = 0;  ///< milliseconds since fork
+  std::uint64_t hash = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool blank = false;  ///< all of one colour
+};
+
+// The window's place, size and pixels, hashed; a hash of 0 where it cannot be read (being
+// resized, say).
+Frame ReadFrame(xcb_connection_t* connection, xcb_window_t window) {
+  Frame frame;
   xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-  if (geometry == nullptr) return 0;
-  const std::uint16_t width = geometry->width;
-  const std::uint16_t height = geometry->height;
+  if (geometry == nullptr) return frame;
+  frame.x = geometry->x;
+  frame.y = geometry->y;
+  frame.width = geometry->width;
+  frame.height = geometry->height;
   std::free(geometry);
   xcb_get_image_reply_t* image = xcb_get_image_reply(
       connection,
-      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                    static_cast<std::uint16_t>(frame.width),
+                    static_cast<std::uint16_t>(frame.height), ~0u),
       nullptr);
-  if (image == nullptr) return 0;
-  std::uint64_t hash = 1469598103934665603ull ^ (std::uint64_t{width} << 16 | height);
+  if (image == nullptr) return frame;
+  std::uint64_t hash =
+      1469598103934665603ull ^ (static_cast<std::uint64_t>(frame.width) << 16 | frame.height);
   const std::uint8_t* data = xcb_get_image_data(image);
   const int length = xcb_get_image_data_length(image);
-  for (int i = 0; i < length; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+  frame.blank = true;
+  for (int i = 0; i < length; ++i) {
+    hash = (hash ^ data[i]) * 1099511628211ull;
+    if (i >= 4 && data[i] != data[i % 4]) frame.blank = false;
+  }
   std::free(image);
-  return hash == 0 ? 1 : hash;
+  frame.hash = hash == 0 ? 1 : hash;
+  return frame;
 }
 
-Times TimeToDrawn(xcb_connection_t* connection, const Program& program) {
+Times TimeToDrawn(xcb_connection_t* connection, const Program& program, bool printFrames) {
   const Clock::time_point start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -88,28 +112,25 @@ Times TimeToDrawn(xcb_connection_t* connection, const Program& program) {
     std::free(event);
   }
   if (window != XCB_NONE) {
-    std::vector<std::pair<double, std::uint64_t>> frames;
+    std::vector<Frame> frames;
     double lastChange = Since(start);
     while (Since(start) - lastChange < 500 && Clock::now() < deadline) {
-      const std::uint64_t frame = Frame(connection, window);
-      const double at = Since(start);
-      if (frame != 0 && (frames.empty() || frames.back().second != frame)) {
-        frames.emplace_back(at, frame);
-        lastChange = at;
+      Frame frame = ReadFrame(connection, window);
+      frame.at = Since(start);
+      if (frame.hash != 0 && (frames.empty() || frames.back().hash != frame.hash)) {
+        frames.push_back(frame);
+        lastChange = frame.at;
       }
       usleep(200);
     }
-    if (std::getenv("STARTUP_TIME_FRAMES") != nullptr) {
-      for (const auto& [at, frame] : frames) std::fprintf(stderr, "  frame at %.1f ms\n", at);
-    }
-    if (!frames.empty()) {
-      for (const auto& [at, frame] : frames) {
-        if (frame == frames.back().second) {
-          times.drawn = at;
-          break;
-        }
+    for (const Frame& frame : frames) {
+      if (times.drawn < 0 && frame.hash == frames.back().hash) times.drawn = frame.at;
+      if (printFrames) {
+        std::printf("frame\t%.1f ms\t%d,%d\t%dx%d\t%s\n", frame.at, frame.x, frame.y, frame.width,
+                    frame.height, frame.blank ? "blank" : "drawn");
       }
     }
+    if (printFrames) std::printf("end\t%s\n", program.label.c_str());
   }
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
@@ -124,6 +145,12 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool printFrames = false;
+  if (argc > 1 && std::string(argv[1]) == "--frames") {
+    printFrames = true;
+    --argc;
+    ++argv;
+  }
   std::vector<Program> programs;
   Program next;
   for (int i = 2; i < argc; ++i) {
@@ -146,7 +173,9 @@ int main(int argc, char** argv) {
     next = Program();
   }
   if (argc < 3 || programs.empty() || !next.environment.empty() || !next.label.empty()) {
-    std::fprintf(stderr, "Usage: StartupTime RUNS [--as LABEL] [--env NAME=VALUE]... PROGRAM...\n");
+    std::fprintf(stderr,
+                 "Usage: StartupTime [--frames] RUNS [--as LABEL] [--env NAME=VALUE]... "
+                 "PROGRAM...\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);
@@ -163,14 +192,15 @@ int main(int argc, char** argv) {
   std::vector<std::vector<double>> mapped(programs.size());
   std::vector<std::vector<double>> drawn(programs.size());
   // Alternating, so that whatever the machine does meanwhile falls on every program alike.
-  for (int run = 0; run < runs + 1; ++run) {
+  const int warmUp = printFrames ? 0 : 1;
+  for (int run = 0; run < runs + warmUp; ++run) {
     for (std::size_t i = 0; i < programs.size(); ++i) {
-      const Times times = TimeToDrawn(connection, programs[i]);
+      const Times times = TimeToDrawn(connection, programs[i], printFrames);
       if (times.mapped < 0 || times.drawn < 0) {
         std::fprintf(stderr, "StartupTime: %s showed no window\n", programs[i].path.c_str());
         return 1;
       }
-      if (run > 0) {  // the first warms the system's caches
+      if (run >= warmUp) {  // the first warms the system's caches
         mapped[i].push_back(times.mapped);
         drawn[i].push_back(times.drawn);
       }
