@@ -463,9 +463,8 @@ TEST_F(DialogTest, FailureIsToldAfterTheDialogClosedAndTheOldFileIsKept) {
   EXPECT_EQ(box.title.toStdString(), theApp.m_pszAppName);
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_EQ(box.text.toStdString(),
-            "无法生成vornex.prg：无法写入文件" + m_dir.Path() +
-                "/vornex.prg。\n原因：" + ExpectedReason("Permission denied") +
-                "\n原有的文件没有改动。");
+            "无法生成vornex.prg：无法写入文件" + m_dir.Path() + "/vornex.prg。\n原因：" +
+                ExpectedReason("Permission denied") + "\n原有的文件没有改动。");
   EXPECT_FALSE(box.otherWindowVisible) << "the dialog had not closed";
   EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
 }

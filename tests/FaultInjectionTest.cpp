@@ -147,7 +147,8 @@ TEST_F(FaultInjectionTest, WriteStoppedShortAnywhereLeavesTheOldFile) {
     EXPECT_EQ(OnAFullDisk(m_dir.Path(), before, (size + kPage - 1) / kPage),
               Outcome(Step::kNone, 0));
   }
-  VORNEX_REQUIRE(mayMount, "the full disk needs root, for a mount namespace and a tmpfs of its own");
+  VORNEX_REQUIRE(mayMount,
+                 "the full disk needs root, for a mount namespace and a tmpfs of its own");
 }
 
 // Every byte of a small file, where each block and the trailer are cut in every place.

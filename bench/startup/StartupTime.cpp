@@ -63,12 +63,12 @@ Frame ReadFrame(xcb_connection_t* connection, xcb_window_t window) {
   frame.width = geometry->width;
   frame.height = geometry->height;
   std::free(geometry);
-  xcb_get_image_reply_t* image = xcb_get_image_reply(
-      connection,
-      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                    static_cast<std::uint16_t>(frame.width),
-                    static_cast<std::uint16_t>(frame.height), ~0u),
-      nullptr);
+  xcb_get_image_reply_t* image =
+      xcb_get_image_reply(connection,
+                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                        static_cast<std::uint16_t>(frame.width),
+                                        static_cast<std::uint16_t>(frame.height), ~0u),
+                          nullptr);
   if (image == nullptr) return frame;
   std::uint64_t hash =
       1469598103934665603ull ^ (static_cast<std::uint64_t>(frame.width) << 16 | frame.height);

@@ -88,9 +88,9 @@ struct ProgramResult {
 
 /// Where a program's standard output or error goes.
 enum class Output {
-  kPipe,    ///< gathered into the result
-  kFull,    ///< /dev/full: every write fails with "No space left on device"
-  kClosed,  ///< not open at all
+  kPipe,        ///< gathered into the result
+  kFull,        ///< /dev/full: every write fails with "No space left on device"
+  kClosed,      ///< not open at all
   kBrokenPipe,  ///< a pipe whose reader has gone: a write raises SIGPIPE, or fails with EPIPE
 };
 

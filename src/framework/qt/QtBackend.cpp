@@ -1,13 +1,14 @@
 // The framework's window system on Linux: dialogs from their templates as Qt widgets.
 
+#include <langinfo.h>
+
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QEvent>
 #include <QKeyEvent>
-#include <QResizeEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -16,12 +17,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTextLayout>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
-#include <langinfo.h>
 
 #include <algorithm>
 #include <clocale>
@@ -56,7 +57,7 @@ struct HWND__ {
   FontRequest fontRequest;
   QSize baseUnits;
   bool fontSettled = false;  ///< false while the dialog is sized from the template font's metrics
-  QSize sizeUnits;  ///< the template's, in dialog units
+  QSize sizeUnits;           ///< the template's, in dialog units
   std::vector<std::pair<QPointer<QWidget>, QRect>> controlUnits;
   QPoint centredAt;  ///< where the dialog was centred, while it stays there
   HICON bigIcon = nullptr;
@@ -328,18 +329,6 @@ QSize BaseUnitsOf(const QFont& font) {
   return QSize((letters / 26 + 1) / 2, metrics.height());
 }
 
-// Until the font database is loaded: the faces asked for by name, which need no database to be
-// named. The first paint comes after the font has settled, so these draw nothing but the odd
-// early frame of a platform that exposes a window before its first queued call.
-QStringList NamedFamilies(const QString& face) {
-  QStringList families;
-  if (!face.isEmpty()) families << face;
-  for (const char* song : {"SimSun", "AR PL UMing CN"}) {
-    if (!families.contains(QString::fromUtf8(song))) families << QString::fromUtf8(song);
-  }
-  return families;
-}
-
 QRect ToPixels(QSize base, int x, int y, int cx, int cy) {
   return QRect(MulDiv(x, base.width(), 4), MulDiv(y, base.height(), 8), MulDiv(cx, base.width(), 4),
                MulDiv(cy, base.height(), 8));
@@ -557,10 +546,10 @@ HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& er
   // Choosing and measuring the font means loading the font database, which takes longer than
   // everything else a dialog does before it is shown. Until it is on the screen, the dialog is
   // sized from the metrics of its template's font as Windows has it (SimSun's, which the Song
-  // face the package depends on shares), and the font is settled after the window is mapped.
+  // face the package depends on shares); the font is chosen once the window is mapped, before
+  // anything is drawn.
   hWnd->fontRequest = FontRequestOf(dialogTemplate);
   hWnd->baseUnits = afxqt::TemplateFontBaseUnits(hWnd->fontRequest.pixelSize);
-  widget->setFont(FontFor(hWnd->fontRequest, NamedFamilies(hWnd->fontRequest.face)));
   hWnd->sizeUnits = QSize(dialogTemplate.cx, dialogTemplate.cy);
   widget->setSizeGripEnabled((style & WS_THICKFRAME) != 0);
   for (const afx::DialogItem& item : dialogTemplate.items) {
