@@ -83,18 +83,7 @@ std::string OnAFullDisk(const std::string& directory, const std::set<std::string
     _exit(0);
   }
   close(fds[1]);
-  std::string result;
-  char buffer[64];
-  for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) {
-    result.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fds[0]);
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return "child not started";
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return result + "<child did not exit cleanly: " + std::to_string(status) + ">";
-  }
-  return result;
+  return testsupport::AwaitResult(pid, fds[0]);
 }
 
 // Writes that stop short, by a file size limit (EFBIG) and on a real full disk (ENOSPC), below,

@@ -32,23 +32,27 @@ pid_t StartGenerator(const std::string& directory, const ChildSetup& setup, int 
   _exit(0);
 }
 
-std::string GenerateInChild(const std::string& directory, const ChildSetup& setup) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  const pid_t pid = StartGenerator(directory, setup, fds[1]);
-  close(fds[1]);
+std::string AwaitResult(pid_t pid, int resultFd) {
   std::string result;
   char buffer[64];
-  for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) {
+  for (ssize_t got; (got = read(resultFd, buffer, sizeof buffer)) > 0;) {
     result.append(buffer, static_cast<std::size_t>(got));
   }
-  close(fds[0]);
+  close(resultFd);
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return "child not started";
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     return result + "<child did not exit cleanly: " + std::to_string(status) + ">";
   }
   return result;
+}
+
+std::string GenerateInChild(const std::string& directory, const ChildSetup& setup) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = StartGenerator(directory, setup, fds[1]);
+  close(fds[1]);
+  return AwaitResult(pid, fds[0]);
 }
 
 }  // namespace testsupport

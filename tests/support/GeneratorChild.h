@@ -25,6 +25,10 @@ struct ChildSetup {
 /// Outcome of its report to `resultFd` unless that is -1, and returns the child's process id.
 pid_t StartGenerator(const std::string& directory, const ChildSetup& setup, int resultFd);
 
+/// What child `pid` wrote into the pipe whose reading end is `resultFd`, read to its end (and
+/// closed), once the child has ended; a note is added if it did not exit with 0.
+std::string AwaitResult(pid_t pid, int resultFd);
+
 /// Runs one generator in a child to its end and returns the Outcome of its report.
 std::string GenerateInChild(const std::string& directory, const ChildSetup& setup = {});
 
