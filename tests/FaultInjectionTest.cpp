@@ -69,10 +69,8 @@ std::string OnAFullDisk(const std::string& directory, const std::set<std::string
         mount("vornex-test", directory.c_str(), "tmpfs", 0, size.c_str()) != 0) {
       _exit(7);
     }
-    for (const std::string& name : names) {
-      WriteFile(directory + "/" + name, name == "vornex.prg" ? "old" : "");
-    }
     if (chdir(directory.c_str()) != 0) _exit(5);
+    for (const std::string& name : names) WriteFile(name, name == "vornex.prg" ? "old" : "");
     const Report report = WriteProgramFile();
     std::string result = Outcome(report.failedStep, report.error.code);
     if (!report.Succeeded() && ListNames(directory) == names &&

@@ -18,9 +18,10 @@ void Escape(std::string_view bytes, std::string& out) {
 
 bool IsC0OrDelete(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-[[maybe_unused]] bool IsControl(wchar_t c) {
-  return (c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F);
-}
+#if defined(__STDC_ISO_10646__)
+// C0, DEL and C1, where a wide character is its Unicode code point.
+bool IsControl(wchar_t c) { return (c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F); }
+#endif
 
 }  // namespace
 
