@@ -59,7 +59,9 @@ struct HWND__ {
   bool fontSettled = false;  ///< false while the dialog is sized from the template font's metrics
   QSize sizeUnits;           ///< the template's, in dialog units
   std::vector<std::pair<QPointer<QWidget>, QRect>> controlUnits;
-  QPoint centredAt;  ///< where the dialog was centred, while it stays there
+  /// Where the client area was put when the dialog was centred. A window manager frames the
+  /// window around it once it is mapped, so that the frame then lies elsewhere.
+  QPoint centredAt;
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
 };
@@ -449,8 +451,10 @@ QPoint CentredPosition(HWND hWnd, QSize size) {
 // that give no position of their own.
 void CenterInWorkArea(HWND hWnd) {
   if ((hWnd->style & DS_ABSALIGN) != 0) return;
-  hWnd->centredAt = CentredPosition(hWnd, hWnd->widget->size());
-  hWnd->widget->move(hWnd->centredAt);  // the frame's position
+  const QPoint frameAt = CentredPosition(hWnd, hWnd->widget->size());
+  const QMargins frame = hWnd->widget->windowHandle()->frameMargins();
+  hWnd->widget->move(frameAt);
+  hWnd->centredAt = frameAt + QPoint(frame.left(), frame.top());
 }
 
 QSize DialogPixels(HWND hWnd) {
@@ -489,24 +493,23 @@ void SettleFont(HWND hWnd) {
     widget->ResumePainting();
     return;
   }
-  const bool centred = widget->pos() == hWnd->centredAt;
+  const bool centred = widget->geometry().topLeft() == hWnd->centredAt;
   hWnd->baseUnits = measured;
   const QSize size = DialogPixels(hWnd);
-  QPoint frameAt = widget->pos();
-  if (centred) {
-    frameAt = CentredPosition(hWnd, size);
-    hWnd->centredAt = frameAt;
-  }
-  // Size and place in one change, so that the window system shows the dialog once at its new
-  // size and place rather than once for each; the fixed size is let go only for that change.
   // Nothing is drawn until the window system has the new size: drawn before, at the old one,
-  // the old layout would show for a moment beside the new.
+  // the old layout would show for a moment beside the new. The fixed size is let go only for
+  // the change.
   LayOutControls(hWnd);
   widget->ResumePaintingWhenSized(size);
-  const QMargins frame = widget->windowHandle()->frameMargins();
   widget->setMinimumSize(0, 0);
   widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  widget->setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), size));
+  if (centred) {
+    const QPoint frameAt = CentredPosition(hWnd, size);
+    const QMargins frame = widget->windowHandle()->frameMargins();
+    widget->move(frameAt);
+    hWnd->centredAt = frameAt + QPoint(frame.left(), frame.top());
+  }
+  widget->resize(size);
   widget->setFixedSize(size);
 }
 
