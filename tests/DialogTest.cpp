@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 
+#include "framework/qt/DialogFont.h"
 #include "framework/qt/QtWindows.h"
 #include "support/TestSupport.h"
 #include "vornex.h"

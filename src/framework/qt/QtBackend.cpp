@@ -5,26 +5,18 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTextLayout>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 
-#include <algorithm>
 #include <clocale>
 #include <map>
 #include <memory>
@@ -33,32 +25,30 @@
 #include <vector>
 
 #include "framework/Backend.h"
-#include "framework/ModuleResources.h"
+#include "framework/qt/DialogFont.h"
+#include "framework/qt/Handles.h"
+#include "framework/qt/ModuleResources.h"
 #include "framework/qt/QtWindows.h"
+#include "framework/qt/StaticText.h"
 
 class DialogWindow;
 
-namespace {
-
-/// What a dialog template asks of its font, at this screen's resolution.
-struct FontRequest {
-  QString face;
-  int pixelSize = 0;
-  int weight = 0;
-  bool italic = false;
-};
-
-}  // namespace
-
 struct HWND__ {
+  HWND__(CDialog* dialog, const afx::DialogTemplate& dialogTemplate)
+      : owner(dialog), style(dialogTemplate.style), font(dialogTemplate) {}
+
   DialogWindow* widget = nullptr;
   CDialog* owner = nullptr;
   DWORD style = 0;
-  FontRequest fontRequest;
-  QSize baseUnits;
-  bool fontSettled = false;  ///< false while the dialog is sized from the template font's metrics
-  QSize sizeUnits;           ///< the template's, in dialog units
-  std::vector<std::pair<QPointer<QWidget>, QRect>> controlUnits;
+  afxqt::DialogFont font;
+  bool settling = false;  ///< the font has begun to settle: once is enough
+  QSize sizeUnits;        ///< the template's, in dialog units
+  struct Control {
+    QPointer<QWidget> widget;
+    QRect units;  ///< its rectangle in the template, in dialog units
+    bool visible;
+  };
+  std::vector<Control> controls;
   /// Where the client area was put when the dialog was centred. A window manager frames the
   /// window around it once it is mapped, so that the frame then lies elsewhere.
   QPoint centredAt;
@@ -66,102 +56,12 @@ struct HWND__ {
   HICON smallIcon = nullptr;
 };
 
-struct HICON__ {
-  QPixmap pixmap;
-};
-
-struct HDC__ {
-  explicit HDC__(QWidget* widget) : painter(widget) {}
-  QPainter painter;
-};
-
 namespace {
 
 constexpr std::uint16_t kButtonClass = 0x0080;
 constexpr std::uint16_t kStaticClass = 0x0082;
-constexpr int kStandardIconSize = 32;
-constexpr int kSmallIconSize = 16;
-
-int MulDiv(int number, int numerator, int denominator) {
-  const long long product = static_cast<long long>(number) * numerator;
-  const long long half = denominator / 2;
-  return static_cast<int>((product >= 0 ? product + half : product - half) / denominator);
-}
 
 QString FromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
-
-// Static controls and buttons take '&' as the mark of a mnemonic and "&&" as an ampersand.
-QString WithoutMnemonicMarks(const QString& text) {
-  QString out;
-  for (int i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) ++i;
-    out += text[i];
-  }
-  return out;
-}
-
-// A static text control: aligned, wrapped at word boundaries like the Windows dialog manager's,
-// showing only the lines that fit wholly inside its rectangle.
-class StaticText final : public QWidget {
- public:
-  StaticText(QString text, Qt::Alignment alignment, QWidget* parent)
-      : QWidget(parent), m_text(std::move(text)), m_alignment(alignment) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
-  const QString& Text() const { return m_text; }
-  Qt::Alignment Alignment() const { return m_alignment; }
-
-  /// The lines as they are shown: each that starts inside the rectangle, even if cut off.
-  QStringList VisibleLines() const {
-    QStringList lines;
-    Layout([&](const QString& paragraph, const QTextLine& line) {
-      lines << paragraph.mid(line.textStart(), line.textLength());
-    });
-    return lines;
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    Layout([&](const QString&, const QTextLine& line) { line.draw(&painter, QPointF(0, 0)); });
-  }
-
- private:
-  template <typename Visit>
-  void Layout(Visit visit) const {
-    qreal y = 0;
-    for (const QString& paragraph : m_text.split(u'\n')) {
-      QTextLayout layout(paragraph, font());
-      QTextOption option(m_alignment);
-      option.setWrapMode(QTextOption::WordWrap);
-      layout.setTextOption(option);
-      layout.beginLayout();
-      std::vector<QTextLine> fitting;
-      bool full = false;
-      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width());
-        // As Windows' static controls: every line that starts inside is drawn, clipped at the
-        // edge, so that a font a fraction of a pixel taller than the control loses no line.
-        if (y >= height()) {
-          full = true;
-          break;
-        }
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        fitting.push_back(line);
-      }
-      layout.endLayout();
-      for (const QTextLine& line : fitting) visit(paragraph, line);
-      if (full) return;
-    }
-  }
-
-  QString m_text;
-  Qt::Alignment m_alignment;
-};
 
 // Chooses and measures the dialog's font once the dialog is on its way to the screen, where it
 // was sized from its template font's own metrics, and lays the dialog out again if the font
@@ -177,7 +77,7 @@ class DialogWindow final : public QDialog {
   // The first expose comes before the first paint: the font is settled by then at the latest,
   // whatever order the event loop takes the queued call and the window system's events in.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose && watched == windowHandle() && !m_hWnd->fontSettled) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && !m_hWnd->settling) {
       SettleFont(m_hWnd);
     }
     return QDialog::eventFilter(watched, event);
@@ -217,11 +117,11 @@ class DialogWindow final : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override {
     QDialog::showEvent(event);
-    if (!m_hWnd->fontSettled && windowHandle() != nullptr) {
+    if (!m_hWnd->settling && windowHandle() != nullptr) {
       windowHandle()->installEventFilter(this);
     }
     // Queued, so that the window is mapped before the font database is loaded.
-    if (!m_hWnd->fontSettled) {
+    if (!m_hWnd->settling) {
       QMetaObject::invokeMethod(
           this, [hWnd = m_hWnd] { SettleFont(hWnd); }, Qt::QueuedConnection);
     }
@@ -261,77 +161,8 @@ class DialogWindow final : public QDialog {
 
 namespace {
 
-// Whether a family's name says it is a Song (Ming) face, a serif face, as SimSun is.
-bool IsSongStyle(const QString& family) {
-  for (const char* mark : {"Serif", "Song", "Sung", "Ming", "宋", "明"}) {
-    if (family.contains(QString::fromUtf8(mark), Qt::CaseInsensitive)) return true;
-  }
-  return false;
-}
-
-// "宋体" and its kin become the installed face itself, or the closest face installed: the layout
-// is measured in SimSun's units, which UMing matches; then Song-style faces, which look like it;
-// only then any Simplified Chinese face.
-QStringList DialogFamilies(const QString& face) {
-  QStringList families;
-  // The installed families by name: hasFamily() would ask fontconfig to resolve every missing
-  // name as an alias, which took half of the start-up.
-  const QStringList installed = QFontDatabase::families();
-  const auto add = [&families, &installed](const QString& family) {
-    if (!families.contains(family) && installed.contains(family, Qt::CaseInsensitive)) {
-      families << family;
-    }
-  };
-  if (!face.isEmpty()) add(face);
-  for (const char* song : {"SimSun", "AR PL UMing CN", "AR PL SungtiL GB", "Noto Serif CJK SC"}) {
-    add(QString::fromUtf8(song));
-  }
-  // A face made for the mainland before its Hong Kong, Taiwan, Japanese or Korean cuts, which
-  // draw some of the same characters differently.
-  QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-  std::stable_partition(chinese.begin(), chinese.end(), [](const QString& family) {
-    static const QRegularExpression mainland(QStringLiteral("\\b(SC|CN|GB|Hans)\\b"));
-    return mainland.match(family).hasMatch();
-  });
-  for (const QString& family : chinese) {
-    if (IsSongStyle(family)) add(family);
-  }
-  for (const QString& family : chinese) add(family);
-  return families;
-}
-
-FontRequest FontRequestOf(const afx::DialogTemplate& dialogTemplate) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const int dpi = screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : 96;
-  FontRequest request;
-  request.face = FromUtf16(dialogTemplate.typeface);
-  request.pixelSize = MulDiv(dialogTemplate.pointSize != 0 ? dialogTemplate.pointSize : 9, dpi, 72);
-  request.weight = dialogTemplate.weight;
-  request.italic = dialogTemplate.italic != 0;
-  return request;
-}
-
-QFont FontFor(const FontRequest& request, const QStringList& families) {
-  QFont font;
-  if (!families.isEmpty()) font.setFamilies(families);
-  font.setPixelSize(request.pixelSize);
-  if (request.weight != 0) {
-    font.setWeight(static_cast<QFont::Weight>(qBound(100, request.weight, 900)));
-  }
-  font.setItalic(request.italic);
-  return font;
-}
-
-// As the Windows dialog manager measures them: half the average width of the 52 letters, rounded,
-// and the font's height.
-QSize BaseUnitsOf(const QFont& font) {
-  const QFontMetrics metrics(font);
-  const int letters = metrics.horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return QSize((letters / 26 + 1) / 2, metrics.height());
-}
-
 QRect ToPixels(QSize base, int x, int y, int cx, int cy) {
+  using afxqt::MulDiv;
   return QRect(MulDiv(x, base.width(), 4), MulDiv(y, base.height(), 8), MulDiv(cx, base.width(), 4),
                MulDiv(cy, base.height(), 8));
 }
@@ -354,17 +185,18 @@ bool CreateControl(HWND hWnd, const afx::DialogItem& item, std::string& error) {
     const Qt::Alignment horizontal = type == SS_RIGHT    ? Qt::AlignRight
                                      : type == SS_CENTER ? Qt::AlignHCenter
                                                          : Qt::AlignLeft;
-    const QString text = (item.style & SS_NOPREFIX) != 0 ? title : WithoutMnemonicMarks(title);
-    control = new StaticText(text, horizontal | Qt::AlignTop, hWnd->widget);
+    const QString text =
+        (item.style & SS_NOPREFIX) != 0 ? title : afxqt::WithoutMnemonicMarks(title);
+    control = new afxqt::StaticText(text, horizontal | Qt::AlignTop, hWnd->widget);
   } else {
     error = "dialog item " + std::to_string(item.id) + ": control class not supported";
     return false;
   }
   control->setObjectName(QString::number(item.id));
-  // Placed before it is shown, or Qt would size it from its text and so load the font.
-  hWnd->controlUnits.emplace_back(control, QRect(item.x, item.y, item.cx, item.cy));
-  control->setGeometry(ToPixels(hWnd->baseUnits, item.x, item.y, item.cx, item.cy));
-  control->setVisible((item.style & WS_VISIBLE) != 0);
+  // Shown only once the layout has placed it, or Qt would size it from its text and so load the
+  // font.
+  hWnd->controls.push_back(
+      {control, QRect(item.x, item.y, item.cx, item.cy), (item.style & WS_VISIBLE) != 0});
   control->setEnabled((item.style & WS_DISABLED) == 0);
   return true;
 }
@@ -379,30 +211,23 @@ std::map<UINT, std::unique_ptr<HICON__>>& IconCache() {
 namespace afxqt {
 
 QWidget* Widget(HWND hWnd) { return hWnd != nullptr ? hWnd->widget : nullptr; }
-QSize BaseUnits(HWND hWnd) { return hWnd != nullptr ? hWnd->baseUnits : QSize(); }
-bool FontSettled(HWND hWnd) { return hWnd != nullptr && hWnd->fontSettled; }
+QSize BaseUnits(HWND hWnd) { return hWnd != nullptr ? hWnd->font.BaseUnits() : QSize(); }
+bool FontSettled(HWND hWnd) { return hWnd != nullptr && hWnd->font.Settled(); }
 QPixmap Pixmap(HICON hIcon) { return hIcon != nullptr ? hIcon->pixmap : QPixmap(); }
 
 QString StaticControlText(const QWidget* control) {
-  const auto* text = dynamic_cast<const StaticText*>(control);
+  const auto* text = dynamic_cast<const afxqt::StaticText*>(control);
   return text != nullptr ? text->Text() : QString();
 }
 
 Qt::Alignment StaticControlAlignment(const QWidget* control) {
-  const auto* text = dynamic_cast<const StaticText*>(control);
+  const auto* text = dynamic_cast<const afxqt::StaticText*>(control);
   return text != nullptr ? text->Alignment() : Qt::Alignment();
 }
 
 QStringList StaticControlLines(const QWidget* control) {
-  const auto* text = dynamic_cast<const StaticText*>(control);
+  const auto* text = dynamic_cast<const afxqt::StaticText*>(control);
   return text != nullptr ? text->VisibleLines() : QStringList();
-}
-
-QSize TemplateFontBaseUnits(int pixelSize) { return QSize((pixelSize + 1) / 2, pixelSize); }
-
-bool UsableBaseUnits(QSize measured, QSize screen) {
-  return measured.width() > 0 && measured.height() > 0 && measured.width() <= screen.width() &&
-         measured.height() <= screen.height();
 }
 
 }  // namespace afxqt
@@ -458,48 +283,42 @@ void CenterInWorkArea(HWND hWnd) {
 }
 
 QSize DialogPixels(HWND hWnd) {
-  return ToPixels(hWnd->baseUnits, 0, 0, hWnd->sizeUnits.width(), hWnd->sizeUnits.height()).size();
+  return ToPixels(hWnd->font.BaseUnits(), 0, 0, hWnd->sizeUnits.width(), hWnd->sizeUnits.height())
+      .size();
 }
 
-// The dialog and its controls at their template rectangles in the font's base units.
-void LayOutControls(HWND hWnd) {
-  const QSize base = hWnd->baseUnits;
-  for (const auto& [control, units] : hWnd->controlUnits) {
-    if (control != nullptr) {
-      control->setGeometry(ToPixels(base, units.x(), units.y(), units.width(), units.height()));
-    }
+// Every control at its template rectangle in the font's base units: the one place a control's
+// geometry is set.
+void PlaceControls(HWND hWnd) {
+  const QSize base = hWnd->font.BaseUnits();
+  for (const HWND__::Control& control : hWnd->controls) {
+    if (control.widget == nullptr) continue;
+    const QRect& units = control.units;
+    control.widget->setGeometry(
+        ToPixels(base, units.x(), units.y(), units.width(), units.height()));
   }
 }
 
-void LayOut(HWND hWnd) {
-  hWnd->widget->setFixedSize(DialogPixels(hWnd));
-  LayOutControls(hWnd);
-}
-
 void SettleFont(HWND hWnd) {
-  if (hWnd->fontSettled) return;
-  hWnd->fontSettled = true;
+  if (hWnd->settling) return;
+  hWnd->settling = true;
   DialogWindow* widget = hWnd->widget;
   widget->HoldPainting();
   // Out to the window system first: the dialog is mapped while its font is loaded.
   QGuiApplication::sync();
-  const QFont font = FontFor(hWnd->fontRequest, DialogFamilies(hWnd->fontRequest.face));
-  widget->setFont(font);
-  const QSize measured = BaseUnitsOf(font);
   const QScreen* screen = QGuiApplication::primaryScreen();
-  // A figure no real font gives would size the window past the screen, or to nothing.
-  if (screen == nullptr || !afxqt::UsableBaseUnits(measured, screen->size()) ||
-      measured == hWnd->baseUnits) {
+  const bool changed = hWnd->font.Settle(screen != nullptr ? screen->size() : QSize());
+  widget->setFont(hWnd->font.Font());
+  if (!changed) {
     widget->ResumePainting();
     return;
   }
   const bool centred = widget->geometry().topLeft() == hWnd->centredAt;
-  hWnd->baseUnits = measured;
   const QSize size = DialogPixels(hWnd);
   // Nothing is drawn until the window system has the new size: drawn before, at the old one,
   // the old layout would show for a moment beside the new. The fixed size is let go only for
   // the change.
-  LayOutControls(hWnd);
+  PlaceControls(hWnd);
   widget->ResumePaintingWhenSized(size);
   widget->setMinimumSize(0, 0);
   widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -540,19 +359,13 @@ HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& er
   if ((style & WS_MINIMIZEBOX) != 0) flags |= Qt::WindowMinimizeButtonHint;
   if ((style & WS_MAXIMIZEBOX) != 0) flags |= Qt::WindowMaximizeButtonHint;
 
-  auto hWnd = std::make_unique<HWND__>();
-  hWnd->owner = dialog;
-  hWnd->style = style;
+  // Until it is on the screen, the dialog is sized from the metrics of its template's font as
+  // Windows has it (SimSun's, which the Song face the package depends on shares); the font is
+  // chosen once the window is mapped, before anything is drawn.
+  auto hWnd = std::make_unique<HWND__>(dialog, dialogTemplate);
   hWnd->widget = new DialogWindow(hWnd.get(), flags);
   QDialog* widget = hWnd->widget;
   widget->setWindowTitle(FromUtf16(dialogTemplate.title));
-  // Choosing and measuring the font means loading the font database, which takes longer than
-  // everything else a dialog does before it is shown. Until it is on the screen, the dialog is
-  // sized from the metrics of its template's font as Windows has it (SimSun's, which the Song
-  // face the package depends on shares); the font is chosen once the window is mapped, before
-  // anything is drawn.
-  hWnd->fontRequest = FontRequestOf(dialogTemplate);
-  hWnd->baseUnits = afxqt::TemplateFontBaseUnits(hWnd->fontRequest.pixelSize);
   hWnd->sizeUnits = QSize(dialogTemplate.cx, dialogTemplate.cy);
   widget->setSizeGripEnabled((style & WS_THICKFRAME) != 0);
   for (const afx::DialogItem& item : dialogTemplate.items) {
@@ -561,8 +374,11 @@ HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& er
       return nullptr;
     }
   }
-  LayOut(hWnd.get());
-  widget->move(ToPixels(hWnd->baseUnits, dialogTemplate.x, dialogTemplate.y, 0, 0).topLeft());
+  widget->setFixedSize(DialogPixels(hWnd.get()));
+  PlaceControls(hWnd.get());
+  for (const HWND__::Control& control : hWnd->controls) control.widget->setVisible(control.visible);
+  widget->move(
+      ToPixels(hWnd->font.BaseUnits(), dialogTemplate.x, dialogTemplate.y, 0, 0).topLeft());
   dialog->m_hWnd = hWnd.release();
   if (dialog->WindowProc(WM_INITDIALOG, 0, 0) != 0) FocusFirstTabStop(dialog->m_hWnd);
   CenterInWorkArea(dialog->m_hWnd);
@@ -650,7 +466,8 @@ HICON LoadIcon(UINT id) {
   if (const auto found = cache.find(id); found != cache.end()) return found->second.get();
   std::string error;
   afx::IconImage image;
-  if (!afx::ThisModule().Icon(static_cast<std::uint16_t>(id), kStandardIconSize, image, error)) {
+  if (!afx::ThisModule().Icon(static_cast<std::uint16_t>(id), afxqt::kStandardIconSize, image,
+                              error)) {
     return nullptr;
   }
   QImage pixels(image.width, image.height, QImage::Format_ARGB32);
@@ -698,33 +515,3 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
 }
 
 }  // namespace afxbackend
-
-// ---- The window system's own calls ------------------------------------------------------------
-
-int GetSystemMetrics(int nIndex) {
-  switch (nIndex) {
-    case SM_CXICON:
-    case SM_CYICON:
-      return kStandardIconSize;
-    case SM_CXSMICON:
-    case SM_CYSMICON:
-      return kSmallIconSize;
-    default:
-      return 0;
-  }
-}
-
-BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
-  if (hDC == nullptr || hIcon == nullptr || !hDC->painter.isActive()) return FALSE;
-  hDC->painter.drawPixmap(x, y, hIcon->pixmap);
-  return TRUE;
-}
-
-// The desktop's opener stands in for the help engine: it opens the help file if there is one.
-BOOL WinHelp(HWND, LPCSTR lpszHelp, UINT uCommand, DWORD_PTR) {
-  if (uCommand == HELP_QUIT) return TRUE;
-  const QFileInfo file(QString::fromLocal8Bit(lpszHelp != nullptr ? lpszHelp : ""));
-  // No shell: the path goes to the opener as one argument, whatever it holds.
-  return file.isFile() &&
-         QProcess::startDetached(QStringLiteral("xdg-open"), {file.absoluteFilePath()});
-}

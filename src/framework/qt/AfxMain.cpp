@@ -1,3 +1,5 @@
+// The process entry point on Linux: the framework started as AfxWinMain starts it on Windows.
+
 #include "framework/afxwin.h"
 #include "platform/Process.h"
 

@@ -1,4 +1,4 @@
-#include "framework/ModuleResources.h"
+#include "framework/qt/ModuleResources.h"
 
 #include <string_view>
 
