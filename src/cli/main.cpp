@@ -114,30 +114,31 @@ class PrintingFileSystem final : public platform::FileSystem {
   platform::FileSystem& m_real = platform::SystemFileSystem();
 };
 
-}  // namespace
+// What the command line asks for.
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool print = false;
+  const char* directory = nullptr;  ///< the current directory where none is given
+};
 
-int main(int argc, char** argv) {
-  if (!platform::OpenStandardDescriptors()) return kExitFailure;
-  cli::SetUpLanguage();
-
+// Reads the command line into `options`. Returns 0, or the status of the usage error it told.
+int ParseOptions(int argc, char** argv, Options& options) {
   static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
                                     {"print", no_argument, nullptr, 'p'},
                                     {"version", no_argument, nullptr, 'V'},
                                     {nullptr, 0, nullptr, 0}};
   opterr = 0;  // our own messages, under our own name rather than argv[0]
-  bool help = false;
-  bool version = false;
-  bool print = false;
   for (int option; (option = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
     switch (option) {
       case 'h':
-        help = true;
+        options.help = true;
         break;
       case 'p':
-        print = true;
+        options.print = true;
         break;
       case 'V':
-        version = true;
+        options.version = true;
         break;
       default: {
         // An unknown long option leaves optopt 0; a known one given an argument, its value.
@@ -153,44 +154,50 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (help || version) {
-    std::string problem;
-    if (Deliver(help ? cli::Tr(kHelp) : "vornexgen (vornex) " VORNEX_VERSION "\n", problem)) {
-      return 0;
-    }
-    Complain(cli::Fill(cli::Tr("write error: %1"), {problem}));
-    return kExitFailure;
-  }
-  if (argc - optind > 1) {
+  // --help and --version answer whatever else is given, as in the GNU tools.
+  if (!options.help && !options.version && argc - optind > 1) {
     return UsageError(
         cli::Fill(cli::Tr("extra operand '%1'"), {programfile::Printable(argv[optind + 1])}));
   }
+  if (optind < argc) options.directory = argv[optind];
+  return 0;
+}
 
-  if (optind < argc) {
-    const char* directory = argv[optind];
+int HelpOrVersion(const Options& options) {
+  std::string problem;
+  if (Deliver(options.help ? cli::Tr(kHelp) : "vornexgen (vornex) " VORNEX_VERSION "\n", problem)) {
+    return 0;
+  }
+  Complain(cli::Fill(cli::Tr("write error: %1"), {problem}));
+  return kExitFailure;
+}
+
+// Writes the file, or with --print shows it, and tells the user what came of it.
+int Generate(const Options& options) {
+  if (options.directory != nullptr) {
     platform::SystemError error;
-    if (!platform::ChangeDirectory(directory, error)) {
+    if (!platform::ChangeDirectory(options.directory, error)) {
       Complain(cli::Fill(cli::Tr("cannot enter the directory '%1': %2"),
-                         {programfile::Printable(directory), error.reason}));
+                         {programfile::Printable(options.directory), error.reason}));
       return kExitFailure;
     }
   }
 
   PrintingFileSystem printing;
   const programfile::Report report =
-      print ? programfile::WriteProgramFile(printing) : programfile::WriteProgramFile();
+      options.print ? programfile::WriteProgramFile(printing) : programfile::WriteProgramFile();
   const std::string target =
-      print ? cli::Tr("standard output") : programfile::Printable(report.path);
+      options.print ? cli::Tr("standard output") : programfile::Printable(report.path);
   if (!report.Succeeded()) {
     Complain(cli::FailureLine(report, target));
     return kExitFailure;
   }
   // The file is in place: a reader gone from a pipe must not end us before we say so, and what
   // cannot be said is told by the exit status. --print ends as cat does, by the signal.
-  if (!print) platform::TakeBrokenPipesAsErrors();
+  if (!options.print) platform::TakeBrokenPipesAsErrors();
   for (const auto& leftOut : report.leftOut) Complain(cli::LeftOutLine(leftOut));
   for (const auto& warning : cli::WarningLines(report)) Complain(warning);
-  if (!print) {
+  if (!options.print) {
     std::string problem;
     if (!Deliver(cli::SuccessLine(report, target) + "\n", problem)) {
       Complain(
@@ -201,4 +208,14 @@ int main(int argc, char** argv) {
   // The left-out names are part of the report: lost on the way, the user would not know.
   if (std::fflush(stderr) != 0 || std::ferror(stderr) != 0) return kExitUnreported;
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!platform::OpenStandardDescriptors()) return kExitFailure;
+  cli::SetUpLanguage();
+  Options options;
+  if (const int status = ParseOptions(argc, argv, options); status != 0) return status;
+  return options.help || options.version ? HelpOrVersion(options) : Generate(options);
 }
