@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Inserts.h"
+
 // vornexgen's texts in the user's language. English is the source; the Simplified Chinese texts
 // come from po/zh_CN.po: through gettext on Linux, from the executable's string table on Windows.
 namespace cli {
@@ -18,8 +20,7 @@ std::string Tr(const char* english);
 /// The form of `singular` / `plural` for `count`, in the user's language.
 std::string TrPlural(const char* singular, const char* plural, std::size_t count);
 
-/// `pattern` with %1 to %9 replaced by `args`, as FormatMessage fills them: a translation may
-/// put them in another order.
-std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args);
+/// `pattern` with %1 to %9 replaced, as the framework fills its message texts.
+using platform::Fill;
 
 }  // namespace cli

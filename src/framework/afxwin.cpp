@@ -7,6 +7,7 @@
 
 #include "framework/Backend.h"
 #include "framework/afxres.h"
+#include "platform/Inserts.h"
 #include "platform/Process.h"
 
 namespace {
@@ -27,21 +28,6 @@ std::string HelpFilePath(const std::string& exePath) {
   const bool hasExtension =
       dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   return (hasExtension ? exePath.substr(0, dot) : exePath) + ".HLP";
-}
-
-// %1 to %9 replaced by the arguments, as FormatMessage does.
-std::string FormatStrings(const std::string& format, const LPCTSTR* args, int count) {
-  std::string out;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    const char next = i + 1 < format.size() ? format[i + 1] : '\0';
-    if (format[i] == '%' && next >= '1' && next <= '9' && next - '1' < count) {
-      out += args[next - '1'];
-      ++i;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -305,14 +291,13 @@ BOOL AfxLoadString(UINT nID, std::string& rString) {
 void AfxFormatString1(std::string& rString, UINT nIDS, LPCTSTR lpsz1) {
   std::string format;
   AfxLoadString(nIDS, format);
-  rString = FormatStrings(format, &lpsz1, 1);
+  rString = platform::Fill(format, {lpsz1});
 }
 
 void AfxFormatString2(std::string& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2) {
   std::string format;
   AfxLoadString(nIDS, format);
-  const LPCTSTR args[] = {lpsz1, lpsz2};
-  rString = FormatStrings(format, args, 2);
+  rString = platform::Fill(format, {lpsz1, lpsz2});
 }
 
 bool AfxWinInit(int& argc, char** argv) {

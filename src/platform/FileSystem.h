@@ -14,6 +14,10 @@ struct SystemError {
   std::string reason;  ///< the system's own words for it
 };
 
+/// The system's own words for error `code` (errno on POSIX, GetLastError() on Windows), without
+/// the line break and full stop Windows ends them with.
+std::string ErrorText(int code);
+
 /// One pass over the entries of the working directory whose names match a wildcard pattern, in
 /// the order the system yields them.
 class DirectorySearch {

@@ -15,13 +15,15 @@
 
 namespace platform {
 
+std::string ErrorText(int code) { return std::strerror(code); }
+
 const char kPathSeparator = '/';
 
 namespace {
 
 void SetFromErrno(SystemError& error, int code) {
   error.code = code;
-  error.reason = std::strerror(code);
+  error.reason = ErrorText(code);
 }
 
 class PosixDirectorySearch final : public DirectorySearch {

@@ -9,21 +9,26 @@ namespace platform {
 
 const char kPathSeparator = '\\';
 
+std::string ErrorText(int code) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length != 0 && text != nullptr ? std::string(text, length)
+                                                      : "system error " + std::to_string(code);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
 namespace {
 
 void SetFromCode(SystemError& error, DWORD code) {
   error.code = static_cast<int>(code);
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  error.reason = length != 0 && text != nullptr ? std::string(text, length)
-                                                : "system error " + std::to_string(code);
-  if (text != nullptr) LocalFree(text);
-  while (!error.reason.empty() && (error.reason.back() == '\n' || error.reason.back() == '\r' ||
-                                   error.reason.back() == ' ' || error.reason.back() == '.')) {
-    error.reason.pop_back();
-  }
+  error.reason = ErrorText(static_cast<int>(code));
 }
 
 void SetFromLastError(SystemError& error) { SetFromCode(error, GetLastError()); }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "framework/Backend.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -39,17 +40,6 @@ std::map<HWND, Subclassed>& Windows() {
 CWnd* OwnerOf(HWND hWnd) {
   const auto found = Windows().find(hWnd);
   return found != Windows().end() ? found->second.owner : nullptr;
-}
-
-std::string LastErrorText() {
-  const DWORD code = GetLastError();
-  char* text = nullptr;
-  FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = text != nullptr ? text : "system error " + std::to_string(code);
-  if (text != nullptr) LocalFree(text);
-  return reason;
 }
 
 // As the framework centres dialogs that give no position of their own: in the primary monitor's
@@ -109,7 +99,7 @@ HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd* parent, std::str
                                        parent != nullptr ? parent->m_hWnd : nullptr, DialogProc,
                                        reinterpret_cast<LPARAM>(dialog));
   if (hWnd == nullptr) {
-    error = LastErrorText();
+    error = platform::ErrorText(static_cast<int>(GetLastError()));
     return nullptr;
   }
   ModalStates()[hWnd] = ModalState{};
