@@ -6,11 +6,11 @@
 #include <QPixmap>
 #include <QWidget>
 
-struct HICON__ {
+struct HICON__ {  // NOLINT(bugprone-reserved-identifier)
   QPixmap pixmap;
 };
 
-struct HDC__ {
+struct HDC__ {  // NOLINT(bugprone-reserved-identifier)
   explicit HDC__(QWidget* widget) : painter(widget) {}
   QPainter painter;
 };
