@@ -12,39 +12,17 @@ export WINEDEBUG=-all LANG=zh_CN.UTF-8
 
 title='CGM转换文件生成程序'
 
+dialog_name=$title
+dialog_seconds=60
+dialog_any_pid=1  # the window is Wine's
+start_press_expect enter Return written '^K: N "Z:.*\\A1.asc"' -- "$wine" "$exe"
+start_press_expect escape Escape nothing -- "$wine" "$exe"
+
 start_dialog() {
   (cd "$1" && exec "$wine" "$exe") >"$work/vornex.log" 2>&1 &
   app=$!
   focus_window "$title" 60
 }
-
-dir=$(drawings enter)
-if ! start_dialog "$dir"; then
-  fail "Enter: the dialog did not come up"
-else
-  xdotool key Return
-  if ! ended "$app"; then
-    fail "Enter: vornex.exe did not end"
-  elif ! grep -q '^K: N "Z:.*\\A1.asc"' "$dir/vornex.prg" 2>/dev/null; then
-    fail "Enter: vornex.prg was not written"
-  else
-    pass
-  fi
-fi
-
-dir=$(drawings escape)
-if ! start_dialog "$dir"; then
-  fail "Esc: the dialog did not come up"
-else
-  xdotool key Escape
-  if ! ended "$app"; then
-    fail "Esc: vornex.exe did not end"
-  elif [ "$(ls -A "$dir")" != "A1.asc" ]; then
-    fail "Esc: something was written: $(ls -A "$dir" | tr '\n' ' ')"
-  else
-    pass
-  fi
-fi
 
 dir=$(drawings help)
 if ! start_dialog "$dir"; then

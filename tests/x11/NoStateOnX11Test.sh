@@ -52,26 +52,9 @@ root_had_cache=false
 
 # Starts vornex in a folder of drawings with the environment given, and presses Enter.
 run_dialog() {  # run_dialog LABEL ENV-SETTING...
-  local label=$1 dir
+  local label=$1
   shift
-  dir=$(drawings "$label")
-  (cd "$dir" && exec env "$@" "$vornex") >"$work/vornex-$label.log" 2>&1 &
-  app=$!
-  if ! focus_window 'CGM' 10 "$app"; then
-    fail "$label: the dialog did not come up"
-    kill "$app" 2>/dev/null
-    return
-  fi
-  xdotool key Return
-  if ! ended "$app"; then
-    fail "$label: vornex did not end"
-  elif ! grep -q "^K: N \"$dir/A1.asc\"" "$dir/vornex.prg"; then
-    fail "$label: vornex.prg was not written"
-  elif [ "$(ls -A "$dir" | tr '\n' ' ')" != "A1.asc vornex.prg " ]; then
-    fail "$label: the drawings' folder holds more: $(ls -A "$dir" | tr '\n' ' ')"
-  else
-    pass
-  fi
+  start_press_expect "$label" Return written "^K: N \"$work/$label/A1.asc\"" -- env "$@" "$vornex"
 }
 run_dialog home-only -u XDG_CACHE_HOME HOME="$home"
 run_dialog others-file HOME="$home" XDG_CACHE_HOME="$home/cache-others"
