@@ -11,7 +11,9 @@ status=${PIPESTATUS[0]}
 [ "$status" -eq 0 ] || exit "$status"
 grep -q '^\[  PASSED  \] [0-9]* test' "$log" || { echo "no GoogleTest summary in the output"; exit 1; }
 if grep -q '^\[  SKIPPED \]' "$log"; then
-  echo "skipped: $(grep -c '^\[  SKIPPED \] [A-Za-z]' "$log") of the tests above"
+  # GoogleTest's summary says how many: "[  SKIPPED ] N tests, listed below:".
+  count=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:$/\1/p' "$log")
+  echo "skipped: ${count:-some} of the tests above"
   exit 77
 fi
 exit 0
