@@ -4,7 +4,8 @@
 # fonts installed, whose Song face shares the template font's metrics, and once with Noto Sans CJK
 # as the only Chinese font, which is larger, so that the dialog is laid out again once shown.
 # Under Xvfb with no window manager, where the window is the root's child and what it shows can be
-# read pixel by pixel. Usage: FramesOnX11Test.sh PATH-TO-VORNEX PATH-TO-STARTUPTIME FONTS-CONF-IN
+# read pixel by pixel.
+# Usage: FramesOnX11Test.sh PATH-TO-VORNEX PATH-TO-STARTUPTIME NOTO-SANS-ONLY-FONTCONFIG
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
 vornex=$(realpath "$1")
@@ -21,16 +22,13 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
 mkdir -m 700 "$work/runtime"
 export DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8
-sed -e 's|@HIDDEN_DESCRIPTION@|all but Noto Sans CJK|' \
-  -e 's|@HIDDEN_GLOBS@|      <glob>/usr/share/fonts/truetype/arphic/*</glob>\
-      <glob>/usr/share/fonts/opentype/noto/NotoSerifCJK*</glob>\
-      <glob>/usr/share/fonts/truetype/wqy/*</glob>|' "$3" >"$work/noto-sans-only.conf"
+noto_sans_only=$(realpath "$3")
 
 # frames FONTS EXPECTED-PLACE EXPECTED-SIZE: 320 x 113 units in the font's base units, centred
 # in 1024 x 768.
 frames() {
   local fonts=$1 place=$2 size=$3 config=() runs=3
-  [ "$fonts" = installed ] || config=(--env FONTCONFIG_FILE="$work/$fonts.conf")
+  [ "$fonts" = installed ] || config=(--env FONTCONFIG_FILE="$noto_sans_only")
   if ! (cd "$work" && "$watcher" --frames "$runs" --as "$fonts" "${config[@]}" "$vornex") \
     >"$work/$fonts.frames" 2>"$work/$fonts.err"; then
     fail "$fonts: the dialog did not come up: $(cat "$work/$fonts.err")"

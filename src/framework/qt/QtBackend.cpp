@@ -274,9 +274,10 @@ QPoint CentredPosition(HWND hWnd, QSize size) {
 
 // After the dialog's initialisation and before it is shown, as the framework centres dialogs
 // that give no position of their own.
-void CenterInWorkArea(HWND hWnd) {
+// Centred for a client area of `size`, which it may not have yet.
+void CenterInWorkArea(HWND hWnd, QSize size) {
   if ((hWnd->style & DS_ABSALIGN) != 0) return;
-  const QPoint frameAt = CentredPosition(hWnd, hWnd->widget->size());
+  const QPoint frameAt = CentredPosition(hWnd, size);
   const QMargins frame = hWnd->widget->windowHandle()->frameMargins();
   hWnd->widget->move(frameAt);
   hWnd->centredAt = frameAt + QPoint(frame.left(), frame.top());
@@ -322,12 +323,7 @@ void SettleFont(HWND hWnd) {
   widget->ResumePaintingWhenSized(size);
   widget->setMinimumSize(0, 0);
   widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  if (centred) {
-    const QPoint frameAt = CentredPosition(hWnd, size);
-    const QMargins frame = widget->windowHandle()->frameMargins();
-    widget->move(frameAt);
-    hWnd->centredAt = frameAt + QPoint(frame.left(), frame.top());
-  }
+  if (centred) CenterInWorkArea(hWnd, size);
   widget->resize(size);
   widget->setFixedSize(size);
 }
@@ -381,7 +377,7 @@ HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd*, std::string& er
       ToPixels(hWnd->font.BaseUnits(), dialogTemplate.x, dialogTemplate.y, 0, 0).topLeft());
   dialog->m_hWnd = hWnd.release();
   if (dialog->WindowProc(WM_INITDIALOG, 0, 0) != 0) FocusFirstTabStop(dialog->m_hWnd);
-  CenterInWorkArea(dialog->m_hWnd);
+  CenterInWorkArea(dialog->m_hWnd, dialog->m_hWnd->widget->size());
   return dialog->m_hWnd;
 }
 
