@@ -9,14 +9,9 @@
 #include "framework/resources/ResourceFormats.h"
 #include "framework/resources/ResourceModule.h"
 #include "framework/wintypes.h"
+#include "res/ResourceData.h"
 #include "res/resource.h"
 #include "support/VersionInfo.h"
-
-// The compiled resource script, as the build embeds it in the Linux programs.
-extern "C" {
-extern const unsigned char afxResourceData[];
-extern const std::size_t afxResourceDataSize;
-}
 
 namespace afx {
 namespace {

@@ -30,6 +30,12 @@ stand_in "$work/share/a/bin/vornex" planted
 
 ran() { cat "$work/ran" 2>/dev/null; rm -f "$work/ran"; }
 
+# The build tree is laid out as the install: there, too, the launcher finds vornex, and goes on to
+# the folder.
+"$launcher" "$work/missing" 2>"$work/err"
+check "from the build tree, it finds vornex: $(cat "$work/err")" \
+  grep -q "cannot open the folder '$work/missing'" "$work/err"
+
 "$prefix/libexec/vornex/vornex-open-folder" "$folder"
 check "started in the folder, it runs the installed vornex there" [ "$(ran)" = "installed $folder 012" ]
 

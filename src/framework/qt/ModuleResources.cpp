@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "res/ResourceData.h"
+
 namespace afx {
 
 const ResourceModule& ThisModule() {
