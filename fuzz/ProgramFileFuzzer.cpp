@@ -3,6 +3,7 @@
 // block, the trailer last, no line the input injected), and exactly the unsafe names are left out.
 // Input: the directory text, then the names, separated by NUL bytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -125,8 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> written;
   std::vector<std::string> leftOut;
   for (const auto& name : names) (Unsafe(name) ? leftOut : written).push_back(name);
-  Require(report.leftOut.size() == leftOut.size());
-  for (std::size_t i = 0; i < leftOut.size(); ++i) Require(report.leftOut[i].name == leftOut[i]);
+  Require(report.leftOutCount == leftOut.size());
+  Require(report.leftOut.size() == std::min(leftOut.size(), programfile::Report::kMaxNamesKept));
+  for (std::size_t i = 0; i < report.leftOut.size(); ++i) {
+    Require(report.leftOut[i].name == leftOut[i]);
+  }
   Require(report.drawingCount == written.size());
 
   const std::vector<std::string> lines = Lines(fileSystem.written);

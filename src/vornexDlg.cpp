@@ -8,9 +8,6 @@
 
 namespace {
 
-// Beyond this many, left-out names are counted rather than listed: a message box has no scroll bar.
-constexpr std::size_t kMaxListedNames = 20;
-
 std::string DescribeUnsafeByte(unsigned char byte) {
   std::string text;
   if (byte == '"') {
@@ -61,17 +58,18 @@ void TellUser(const programfile::Report& report) {
   }
   if (report.leftOut.empty()) return;
 
+  constexpr std::size_t kListed = programfile::Report::kMaxNamesListed;
   std::string names;
-  for (std::size_t i = 0; i < report.leftOut.size() && i < kMaxListedNames; ++i) {
+  for (std::size_t i = 0; i < report.leftOut.size() && i < kListed; ++i) {
     std::string entry;
     AfxFormatString2(entry, IDS_LEFT_OUT_ENTRY, Printable(report.leftOut[i].name).c_str(),
                      DescribeUnsafeByte(report.leftOut[i].unsafeByte).c_str());
     names += (i == 0 ? "" : "\n") + entry;
   }
-  if (report.leftOut.size() > kMaxListedNames) {
+  if (report.leftOutCount > kListed) {
     std::string more;
     AfxFormatString1(more, IDS_LEFT_OUT_MORE,
-                     std::to_string(report.leftOut.size() - kMaxListedNames).c_str());
+                     std::to_string(report.leftOutCount - kListed).c_str());
     names += "\n" + more;
   }
   AfxFormatString2(message, IDS_LEFT_OUT, path.c_str(), names.c_str());

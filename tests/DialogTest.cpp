@@ -23,6 +23,7 @@
 
 #include "framework/qt/DialogFont.h"
 #include "framework/qt/QtWindows.h"
+#include "programfile/WriteProgramFile.h"
 #include "support/TestSupport.h"
 #include "vornex.h"
 #include "vornexDlg.h"
@@ -502,6 +503,22 @@ TEST_F(DialogTest, LeftOutNamesAreListedWithWhy) {
       << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("say \"hi\".asc（含有双引号）"))) << text.toStdString();
   EXPECT_NE(ReadFile(m_dir / "vornex.prg").find("/ok.asc\""), std::string::npos);
+}
+
+TEST_F(DialogTest, ManyLeftOutNamesAreListedUpToWhatFitsAndCounted) {
+  constexpr std::size_t kMore = 85;  // beyond what the report keeps, too
+  const std::size_t many = programfile::Report::kMaxNamesListed + kMore;
+  for (std::size_t i = 0; i < many; ++i)
+    WriteFile(m_dir / ("q\"" + std::to_string(i) + ".asc"), "");
+
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  const QString text = m_boxes.Seen()[0].text;
+  EXPECT_EQ(text.count(QStringLiteral("（含有双引号）")),
+            static_cast<qsizetype>(programfile::Report::kMaxNamesListed))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\n……另有85个\n"))) << text.toStdString();
 }
 
 TEST(StartUpTest, InitInstanceRunsTheDialogAndEndsTheProcess) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "programfile/WriteProgramFile.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
 
@@ -77,6 +78,30 @@ TEST(VornexgenTest, LeftOutNamesGoToStandardErrorShownSafely) {
       result.err,
       "vornexgen: left out 'bad\\x0A\\x1B[2J.asc': its name holds a control character (0x0A), "
       "which the program file cannot carry\n");
+}
+
+TEST(VornexgenTest, ManyLeftOutNamesAreListedAsTheReportKeepsThemAndCounted) {
+  TempDir dir;
+  constexpr std::size_t kMore = 3;
+  const std::size_t many = programfile::Report::kMaxNamesKept + kMore;
+  for (std::size_t i = 0; i < many; ++i) WriteFile(dir / ("q\"" + std::to_string(i) + ".asc"), "");
+
+  const auto result = RunProgram(kProgram, {dir.Path()}, "/");
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "Wrote " + dir.Path() +
+                            "/vornex.prg with no drawings: " + std::to_string(many) +
+                            " matching names could not be written, so it holds the no-drawings "
+                            "notice.\n");
+  std::size_t listed = 0;
+  for (std::size_t at = 0;
+       (at = result.err.find("vornexgen: left out 'q\"", at)) != std::string::npos; ++at) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, programfile::Report::kMaxNamesKept) << result.err;
+  const std::string last = "vornexgen: left out 3 more names that the program file cannot carry\n";
+  ASSERT_GE(result.err.size(), last.size());
+  EXPECT_EQ(result.err.substr(result.err.size() - last.size()), last) << result.err;
 }
 
 // A C1 control in UTF-8 (CSI, U+009B) or a byte that is no UTF-8 would reach the terminal as a

@@ -137,6 +137,25 @@ TEST_F(WriteProgramFilePosixTest, OnlyUnsafeNamesGiveTheNoticeAndAreStillReporte
   EXPECT_EQ(report.leftOut[0].name, "a\nb.asc");
 }
 
+// However many names a folder holds, the report keeps a bounded list of each kind and the number.
+TEST_F(WriteProgramFilePosixTest, ListsOfNamesAreBoundedAndCountedInFull) {
+  constexpr std::size_t kMany = Report::kMaxNamesKept + 50;
+  for (std::size_t i = 0; i < kMany; ++i) {
+    Touch("quote\"" + std::to_string(i) + ".asc");
+    Touch("space " + std::to_string(i) + ".asc");
+  }
+
+  const Report report = Generate();
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  EXPECT_EQ(report.drawingCount, kMany);
+  EXPECT_EQ(report.leftOut.size(), Report::kMaxNamesKept);
+  EXPECT_EQ(report.leftOutCount, kMany);
+  EXPECT_EQ(report.namesIdeasRejects.size(), Report::kMaxNamesKept);
+  EXPECT_EQ(report.namesIdeasRejectsCount, kMany);
+  for (const auto& entry : report.leftOut) EXPECT_EQ(entry.name.rfind("quote\"", 0), 0u);
+}
+
 TEST_F(WriteProgramFilePosixTest, WorkingDirectoryThatCannotBeQuotedIsAFailure) {
   const std::string bad = m_dir / "a\"b";
   ASSERT_EQ(mkdir(bad.c_str(), 0755), 0);

@@ -18,8 +18,8 @@ std::string DescribeUnsafeByte(unsigned char byte) {
 
 std::string SuccessLine(const programfile::Report& report, const std::string& target) {
   const std::size_t count = report.drawingCount;
-  if (count == 0 && !report.leftOut.empty()) {
-    const std::size_t names = report.leftOut.size();
+  if (count == 0 && report.leftOutCount > 0) {
+    const std::size_t names = report.leftOutCount;
     return Fill(TrPlural("Wrote %1 with no drawings: %2 matching name could not be written, so "
                          "it holds the no-drawings notice.",
                          "Wrote %1 with no drawings: %2 matching names could not be written, so "
@@ -32,9 +32,21 @@ std::string SuccessLine(const programfile::Report& report, const std::string& ta
               {target, std::to_string(count)});
 }
 
-std::string LeftOutLine(const programfile::LeftOutName& leftOut) {
-  return Fill(Tr("left out '%1': its name holds %2, which the program file cannot carry"),
-              {Printable(leftOut.name), DescribeUnsafeByte(leftOut.unsafeByte)});
+std::vector<std::string> LeftOutLines(const programfile::Report& report) {
+  std::vector<std::string> lines;
+  for (const auto& leftOut : report.leftOut) {
+    lines.push_back(
+        Fill(Tr("left out '%1': its name holds %2, which the program file cannot carry"),
+             {Printable(leftOut.name), DescribeUnsafeByte(leftOut.unsafeByte)}));
+  }
+  if (report.leftOutCount > report.leftOut.size()) {
+    const std::size_t more = report.leftOutCount - report.leftOut.size();
+    lines.push_back(
+        Fill(TrPlural("left out %1 more name that the program file cannot carry",
+                      "left out %1 more names that the program file cannot carry", more),
+             {std::to_string(more)}));
+  }
+  return lines;
 }
 
 std::string FailureLine(const programfile::Report& report, const std::string& target) {
@@ -73,7 +85,7 @@ std::vector<std::string> WarningLines(const programfile::Report& report) {
   }
   std::size_t warned = 0;
   for (const std::string& name : report.namesIdeasRejects) {
-    if (warned == kMaxWarnedNames) break;
+    if (warned == programfile::Report::kMaxNamesListed) break;
     lines.push_back(Fill(Tr("warning: the name '%1' holds a space or a character beyond printable "
                             "ASCII; I-Deas does not accept it"),
                          {Printable(name)}));

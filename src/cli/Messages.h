@@ -13,12 +13,12 @@ std::string DescribeUnsafeByte(unsigned char byte);
 
 /// `target` names where the file went: its path, or standard output.
 std::string SuccessLine(const programfile::Report& report, const std::string& target);
-std::string LeftOutLine(const programfile::LeftOutName& leftOut);
 std::string FailureLine(const programfile::Report& report, const std::string& target);
-/// The paths written that I-Deas will not take: the directory's, then each name's, at most
-/// kMaxWarnedNames of them and a count of the rest.
+/// The names left out, each that the report kept, and a count of the rest: each is a drawing
+/// missing from the file.
+std::vector<std::string> LeftOutLines(const programfile::Report& report);
+/// The paths written that I-Deas will not take: the directory's, then each name's, as many as a
+/// message lists and a count of the rest.
 std::vector<std::string> WarningLines(const programfile::Report& report);
-
-inline constexpr std::size_t kMaxWarnedNames = 20;
 
 }  // namespace cli

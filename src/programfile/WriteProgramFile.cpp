@@ -13,6 +13,7 @@ Report& Fail(Report& report, Step step) {
   report.failedStep = step;
   report.drawingCount = 0;
   report.leftOut.clear();
+  report.leftOutCount = 0;
   report.directoryIdeasRejects = false;
   report.namesIdeasRejects.clear();
   report.namesIdeasRejectsCount = 0;
@@ -53,7 +54,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem) {
   std::string name;
   while (search->Next(name, report.error)) {
     if (const auto byte = FindUnsafeByte(name)) {
-      report.leftOut.push_back({name, *byte});
+      if (++report.leftOutCount <= Report::kMaxNamesKept) report.leftOut.push_back({name, *byte});
       continue;
     }
     AppendDrawingBlock(buffer, report.directory, platform::kPathSeparator, name);

@@ -29,16 +29,23 @@ struct LeftOutName {
 /// What a generation did. On failure nothing was changed: no program file was written, an old one
 /// stays as it was, and no temporary file is left.
 struct Report {
+  /// Each list of names below keeps its first kMaxNamesKept and counts them all: memory stays
+  /// flat however many a folder holds.
+  static constexpr std::size_t kMaxNamesKept = 100;
+  /// How many names of a list a message lists before it gives the number of the rest: a message
+  /// box has no scroll bar, and a terminal's screen holds little more.
+  static constexpr std::size_t kMaxNamesListed = 20;
+
   std::string directory;         ///< the working directory, once read
   std::string path;              ///< the program file's full path, once the directory is read
   std::size_t drawingCount = 0;  ///< drawing blocks written
   std::vector<LeftOutName> leftOut;
+  std::size_t leftOutCount = 0;
   /// Written all the same, but I-Deas does not take them (IdeasAccepts): whether the directory is
-  /// such a path, and the first kMaxNamesKept such names, with their number.
+  /// such a path, and such names.
   bool directoryIdeasRejects = false;
   std::vector<std::string> namesIdeasRejects;
   std::size_t namesIdeasRejectsCount = 0;
-  static constexpr std::size_t kMaxNamesKept = 100;
   Step failedStep = Step::kNone;
   platform::SystemError error;   ///< the system's reason, for the steps that have one
   unsigned char unsafeByte = 0;  ///< for kUnsafeDirectory
