@@ -1,7 +1,10 @@
 // vornex: the application object.
 #pragma once
 
+#include <string>
+
 #include "framework/afxwin.h"
+#include "platform/FileSystem.h"
 #include "res/resource.h"
 
 class CVornexApp : public CWinApp {
@@ -9,8 +12,16 @@ class CVornexApp : public CWinApp {
   CVornexApp();
 
   BOOL InitInstance() override;
+  int ExitInstance() override;
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  /// Into the folder the command line names or the user chooses; false, told, if there is none.
+  bool EnterFolder();
+  bool TellCannotEnter(const std::string& folder, const platform::SystemError& error);
+
+  int m_nExitCode = 0;
 };
 
 extern CVornexApp theApp;

@@ -10,7 +10,8 @@
 
 namespace afxbackend {
 
-/// Starts the window system for this process.
+/// Starts the window system for this process, under the application's id where it has one. The
+/// program's arguments are the application's, never the window system's options.
 bool Initialize(int& argc, char** argv);
 /// Builds the window of `dialog` from its template resource, as the dialog manager does: sets
 /// `dialog->m_hWnd`, sends it WM_INITDIALOG (focusing the first tab stop when that returns
@@ -38,5 +39,9 @@ HICON LoadIcon(UINT id);
 bool LoadString(UINT id, std::string& text);
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+/// The system's folder chooser, opened in `start` and titled `title` (the system's own title when
+/// empty); true with the folder's path in `chosen` once one was chosen.
+bool ChooseFolder(HWND owner, const std::string& start, const std::string& title,
+                  std::string& chosen);
 
 }  // namespace afxbackend

@@ -7,6 +7,7 @@
 
 #include "framework/Backend.h"
 #include "framework/afxres.h"
+#include "platform/FileSystem.h"
 #include "platform/Inserts.h"
 #include "platform/Process.h"
 
@@ -200,6 +201,27 @@ LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM lParam) {
   return TRUE;
 }
 
+// ---- CFolderPickerDialog
+// -------------------------------------------------------------------------
+
+CFolderPickerDialog::CFolderPickerDialog(LPCTSTR lpszFolder, DWORD, CWnd* pParentWnd)
+    : m_start(lpszFolder != nullptr ? lpszFolder : ""), m_pParentWnd(pParentWnd) {}
+
+INT_PTR CFolderPickerDialog::DoModal() {
+  CWnd* owner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
+  m_chosen.clear();
+  return afxbackend::ChooseFolder(owner != nullptr ? owner->m_hWnd : nullptr, m_start, m_title,
+                                  m_chosen)
+             ? IDOK
+             : IDCANCEL;
+}
+
+// ---- CCommandLineInfo ---------------------------------------------------------------------------
+
+void CCommandLineInfo::ParseParam(const TCHAR* pszParam, BOOL bFlag, BOOL) {
+  if (!bFlag && m_strFileName.empty()) m_strFileName = pszParam;
+}
+
 // ---- CDC ----------------------------------------------------------------------------------------
 
 BOOL CDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
@@ -237,6 +259,32 @@ void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
   if (!::WinHelp(mainWnd != nullptr ? mainWnd->m_hWnd : nullptr, m_pszHelpFilePath, nCmd, dwData)) {
     AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
   }
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+  bool flagsEnded = false;
+  for (std::size_t i = 0; i < m_arguments.size(); ++i) {
+    const std::string& argument = m_arguments[i];
+    const BOOL last = i + 1 == m_arguments.size() ? TRUE : FALSE;
+    if (!flagsEnded && argument == "--") {
+      flagsEnded = true;
+      continue;
+    }
+    std::size_t prefix = 0;
+    if (!flagsEnded && argument.size() > 1) {
+      if (argument.compare(0, 2, "--") == 0) {
+        prefix = 2;
+      } else if (argument[0] == '-' || (platform::kPathSeparator == '\\' && argument[0] == '/')) {
+        prefix = 1;
+      }
+    }
+    rCmdInfo.ParseParam(argument.c_str() + prefix, prefix != 0 ? TRUE : FALSE, last);
+  }
+}
+
+void CWinApp::SetAppID(LPCTSTR lpcszAppID) {
+  m_appID = lpcszAppID != nullptr ? lpcszAppID : "";
+  m_pszAppID = m_appID.empty() ? nullptr : m_appID.c_str();
 }
 
 void CWinApp::OnHelp() {
@@ -301,9 +349,8 @@ void AfxFormatString2(std::string& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lp
 }
 
 bool AfxWinInit(int& argc, char** argv) {
-  if (!afxbackend::Initialize(argc, argv)) return false;
   CWinApp* app = AfxGetApp();
-  if (app == nullptr) return true;
+  if (app == nullptr) return afxbackend::Initialize(argc, argv);
   const char* argv0 = argc > 0 ? argv[0] : "";
   std::string exePath = platform::ExecutablePath(argv0);
   if (exePath.empty()) exePath = argv0;
@@ -313,7 +360,8 @@ bool AfxWinInit(int& argc, char** argv) {
   app->m_pszExeName = app->m_exeName.c_str();
   app->m_pszAppName = app->m_appName.c_str();
   app->m_pszHelpFilePath = app->m_helpFilePath.c_str();
-  return true;
+  app->m_arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return afxbackend::Initialize(argc, argv);
 }
 
 int AfxWinMain(int argc, char** argv) {

@@ -5,6 +5,7 @@
 // (Qt on Linux) stays behind it.
 
 #include <string>
+#include <vector>
 
 #include "framework/wintypes.h"
 
@@ -186,6 +187,36 @@ class CDialog : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
+/// The system's folder chooser. DoModal returns IDOK once a folder was chosen, IDCANCEL
+/// otherwise; the chooser opens in `lpszFolder`.
+class CFolderPickerDialog {
+ public:
+  explicit CFolderPickerDialog(LPCTSTR lpszFolder = nullptr, DWORD dwFlags = 0,
+                               CWnd* pParentWnd = nullptr);
+  virtual ~CFolderPickerDialog() = default;
+
+  virtual INT_PTR DoModal();
+  std::string GetFolderPath() const { return m_chosen; }
+  /// The chooser's title; empty for the system's own.
+  std::string m_title;
+
+ private:
+  std::string m_start;
+  CWnd* m_pParentWnd;
+  std::string m_chosen;
+};
+
+/// What a command line asked for. ParseCommandLine gives ParseParam each argument in turn: a flag
+/// without its leading '-', "--" (or, on Windows, '/'), or a parameter. After "--" every
+/// argument is a parameter, so that a name starting with '-' can be given.
+class CCommandLineInfo {
+ public:
+  virtual ~CCommandLineInfo() = default;
+  virtual void ParseParam(const TCHAR* pszParam, BOOL bFlag, BOOL bLast);
+
+  std::string m_strFileName;  ///< the first parameter
+};
+
 class CDC {
  public:
   HDC m_hDC = nullptr;
@@ -219,11 +250,17 @@ class CWinApp : public CCmdTarget {
   HICON LoadIcon(UINT nIDResource) const;
   /// Starts the help engine on this application's help file; tells the user if it cannot start.
   virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+  /// Each argument the program was started with, after its name, to `rCmdInfo`.
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+  /// The name the desktop knows the application by, set before it starts: the desktop entry's
+  /// id on Linux, which its windows carry so that the desktop shows the entry's name and icon.
+  void SetAppID(LPCTSTR lpcszAppID);
 
   CWnd* m_pMainWnd = nullptr;
   LPCTSTR m_pszAppName = nullptr;  ///< the executable's name without extension, by default
   LPCTSTR m_pszExeName = nullptr;
   LPCTSTR m_pszHelpFilePath = nullptr;  ///< the executable's path with the extension .HLP
+  LPCTSTR m_pszAppID = nullptr;
 
   afx_msg void OnHelp();
 
@@ -238,6 +275,8 @@ class CWinApp : public CCmdTarget {
   std::string m_appName;
   std::string m_exeName;
   std::string m_helpFilePath;
+  std::string m_appID;
+  std::vector<std::string> m_arguments;
 };
 
 // ---- Global functions ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@ typedef std::uintptr_t DWORD_PTR;
 typedef std::uintptr_t WPARAM;
 typedef std::intptr_t LPARAM;
 typedef std::intptr_t LRESULT;
+typedef char TCHAR;
 typedef const char* LPCTSTR;
 typedef const char* LPCSTR;
 

@@ -28,14 +28,16 @@ entries=("$root"/usr/share/applications/*.desktop)
 check "installs one desktop entry: ${entries[*]}" [ ${#entries[@]} -eq 1 ] && [ -s "${entries[0]}" ]
 entry=${entries[0]}
 app_id=$(basename "$entry" .desktop)
-for file in usr/bin/vornex usr/bin/vornexgen usr/libexec/vornex/vornex-open-folder \
+for file in usr/bin/vornex usr/bin/vornexgen "usr/share/kio/servicemenus/$app_id.desktop" \
+  "usr/share/nemo/actions/$app_id.nemo_action" "usr/share/file-manager/actions/$app_id.desktop" \
   usr/share/man/man1/vornexgen.1.gz usr/share/locale/zh_CN/LC_MESSAGES/vornexgen.mo \
   usr/share/icons/hicolor/16x16/apps/vornex.png usr/share/icons/hicolor/32x32/apps/vornex.png \
   usr/share/doc/vornex/README.md usr/share/doc/vornex/LICENSE usr/share/doc/vornex/copyright; do
   check "installs /$file" [ -s "$root/$file" ]
 done
 check "the desktop entry is valid" desktop-file-validate "$entry"
-check "the desktop entry opens folders" grep -qx 'MimeType=inode/directory;' "$entry"
+check "the desktop entry claims no type, folders least of all" sh -c "! grep -q '^MimeType=' '$entry'"
+check "its windows are linked to it" grep -qx "StartupWMClass=$app_id" "$entry"
 metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" >"$work/appstream" 2>&1
 status=$?
@@ -57,14 +59,21 @@ out=$(LC_ALL=zh_CN.UTF-8 "$root/usr/bin/vornexgen" "$work/drawings" 2>/dev/null)
 check "and says so in Chinese on a Chinese system: $out" \
   [ "$out" = "已写入 $work/drawings/vornex.prg，共 3 张图纸。" ]
 
-# The desktop's "Open with" on a folder, as the file manager runs the entry's Exec line: the
-# launcher gets the folder's name as one argument and no shell ever sees it.
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
-check "the entry runs the launcher on the folder" [ "$exec_line" = "/usr/libexec/vornex/vornex-open-folder %f" ]
+# The desktop entry and each file manager's action start vornex itself, by its full path; the
+# folder is one argument, which no shell ever sees.
+exec_of() { sed -n 's/^Exec=//p' "$1"; }
+check "the entry runs vornex, asking for a folder where none is given: $(exec_of "$entry")" \
+  [ "$(exec_of "$entry")" = '"/usr/bin/vornex" --choose-folder %f' ]
+for action in "kio/servicemenus/$app_id.desktop" "file-manager/actions/$app_id.desktop"; do
+  check "$action runs vornex on the folder: $(exec_of "$root/usr/share/$action")" \
+    [ "$(exec_of "$root/usr/share/$action")" = '"/usr/bin/vornex" %f' ]
+done
+check "the Nemo action runs vornex on the folder" \
+  [ "$(exec_of "$root/usr/share/nemo/actions/$app_id.nemo_action")" = '"/usr/bin/vornex" %F' ]
 folder="$work/dwg \$(touch pwned); \`touch pwned\` 'x'"
 mkdir -p "$folder"
 printf 'drawing\r\n' >"$folder/A1.asc"
-(cd "$work" && exec "$root/usr/libexec/vornex/vornex-open-folder" "$folder") >"$work/launcher.log" 2>&1 &
+(cd "$work" && exec "$root/usr/bin/vornex" "$folder") >"$work/vornex.log" 2>&1 &
 app=$!
 if focus_window 'CGM' 10 "$app"; then
   check "the dialog runs in the folder" [ "$(readlink "/proc/$app/cwd")" = "$folder" ]
@@ -72,12 +81,9 @@ if focus_window 'CGM' 10 "$app"; then
   check "and ends after writing" ended "$app"
   check "vornex.prg in the folder" grep -q "^K: N \"$folder/A1.asc\"" "$folder/vornex.prg"
 else
-  check "the dialog came up from the launcher: $(cat "$work/launcher.log")" false
+  check "the dialog came up on the folder: $(cat "$work/vornex.log")" false
 fi
 check "nothing ran the folder's name beside it" [ ! -e "$work/pwned" ]
 check "nothing ran the folder's name inside it" [ ! -e "$folder/pwned" ]
-"$root/usr/libexec/vornex/vornex-open-folder" "$work/missing" 2>"$work/err"
-check "a missing folder is a failure" [ $? -eq 1 ]
-check "that says so" grep -q "cannot open the folder" "$work/err"
 
 finish

@@ -17,7 +17,12 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <QFileDialog>
+#include <QSettings>
+
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -232,11 +237,60 @@ QStringList StaticControlLines(const QWidget* control) {
 
 }  // namespace afxqt
 
+namespace {
+
+QtMessageHandler g_qtMessages = nullptr;
+// What Qt says while it looks for a window system: the reasons for a failure, which the one line
+// below replaces, or warnings of a start that went on, which are passed on afterwards.
+struct HeldMessage {
+  QtMsgType type;
+  QString message;
+};
+std::vector<HeldMessage> g_heldMessages;
+
+void ReportFatalMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    g_heldMessages.push_back({type, message});
+    return;
+  }
+  const CWinApp* app = AfxGetApp();
+  // Qt's first sentence says what failed; the advice after it (reinstalling) does not apply.
+  QString reason = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+  if (const qsizetype stop = reason.indexOf(QLatin1String(". ")); stop >= 0)
+    reason.truncate(stop + 1);
+  std::fprintf(stderr, "%s: cannot open a window, no window system could be reached: %s\n",
+               app != nullptr && app->m_pszExeName != nullptr ? app->m_pszExeName : "vornex",
+               reason.toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+}  // namespace
+
 namespace afxbackend {
 
 bool Initialize(int& argc, char** argv) {
   if (QApplication::instance() != nullptr) return true;
-  static QApplication* application = new QApplication(argc, argv);
+  // Qt takes options from the arguments it is given; a folder named "-platform" is a folder. It
+  // gets the program's name alone, and the application's id as the X resource name, which is
+  // what window managers and task bars match to the desktop entry.
+  const CWinApp* app = AfxGetApp();
+  const char* appId = app != nullptr ? app->m_pszAppID : nullptr;
+  static std::string name = argc > 0 ? argv[0] : "vornex";
+  static std::string nameOption = "-name";
+  static std::string resourceName = appId != nullptr ? appId : "";
+  static char* qtArguments[] = {name.data(), nameOption.data(), resourceName.data(), nullptr};
+  static int qtCount = appId != nullptr ? 3 : 1;
+  // Without any window system Qt would abort with a core dump and a paragraph of advice; one
+  // line on stderr and a failure status say it.
+  g_qtMessages = qInstallMessageHandler(ReportFatalMessages);
+  static QApplication* application = new QApplication(qtCount, qtArguments);
+  qInstallMessageHandler(g_qtMessages);
+  for (const HeldMessage& held : g_heldMessages) {
+    g_qtMessages(held.type, QMessageLogContext(), held.message);
+  }
+  g_heldMessages.clear();
+  if (appId != nullptr) QGuiApplication::setDesktopFileName(QString::fromUtf8(appId));
   // Qt takes the C library's text as UTF-8 whatever the locale's code set, and so does the
   // framework; the C library's own messages (strerror) come in LC_CTYPE's code set, GBK under
   // zh_CN.GBK. In UTF-8 they read right in a message box, in the language LC_MESSAGES chose.
@@ -508,6 +562,22 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
                   QMessageBox::Ok, parent);
   box.exec();
   return IDOK;
+}
+
+bool ChooseFolder(HWND owner, const std::string& start, const std::string& title,
+                  std::string& chosen) {
+  QWidget* parent = owner != nullptr && owner->widget->isVisible() ? owner->widget : nullptr;
+  // Qt's own chooser keeps its history in the user's QtProject.conf; the program keeps nothing.
+  // Under a file, no settings file can ever be made.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+  // The desktop's own chooser where Qt has one for it (GTK's, KDE's, the portal's), Qt's else.
+  const QString folder = QFileDialog::getExistingDirectory(parent, QString::fromUtf8(title),
+                                                           QFile::decodeName(start.c_str()),
+                                                           QFileDialog::ShowDirsOnly);
+  if (folder.isEmpty()) return false;
+  chosen = QFile::encodeName(folder).toStdString();
+  return true;
 }
 
 }  // namespace afxbackend

@@ -2,6 +2,8 @@
 // message boxes, through the A functions.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shlobj.h>
 
 #include <map>
 
@@ -199,6 +201,36 @@ bool LoadString(UINT id, std::string& text) {
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   const HWND parent = owner != nullptr && IsWindowVisible(owner) ? owner : nullptr;
   return ::MessageBoxA(parent, text.c_str(), caption.c_str(), type | MB_SETFOREGROUND);
+}
+
+namespace {
+
+int CALLBACK OpenInStartFolder(HWND window, UINT message, LPARAM, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start != 0) {
+    SendMessageA(window, BFFM_SETSELECTIONA, TRUE, start);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool ChooseFolder(HWND owner, const std::string& start, const std::string& title,
+                  std::string& chosen) {
+  // The shell's folder browser, which every Windows from XP on has.
+  BROWSEINFOA info{};
+  info.hwndOwner = owner != nullptr && IsWindowVisible(owner) ? owner : nullptr;
+  info.lpszTitle = title.empty() ? nullptr : title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = OpenInStartFolder;
+  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  LPITEMIDLIST item = SHBrowseForFolderA(&info);
+  char path[MAX_PATH];
+  const bool found = item != nullptr && SHGetPathFromIDListA(item, path) != FALSE;
+  if (item != nullptr) CoTaskMemFree(item);
+  if (SUCCEEDED(com)) CoUninitialize();
+  if (found) chosen = path;
+  return found;
 }
 
 }  // namespace afxbackend
