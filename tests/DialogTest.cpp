@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -283,6 +284,41 @@ TEST_F(DialogTest, CannotBeResizedMinimisedOrMaximisedAndHasItsOwnTaskBarEntry) 
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_EQ(dialog->minimumSize(), dialog->size());
+    Press(dialog, Qt::Key_Escape);
+  });
+}
+
+// What a screen reader gets: each control with its role and its whole text as its name, the
+// version label's too, though the control shows only its first line.
+TEST_F(DialogTest, ScreenReadersReadEachControlByItsRoleAndWholeText) {
+  const struct {
+    QAccessible::Role role;
+    QString name;
+  } expected[] = {
+      {QAccessible::Button, QStringLiteral("生成prg文件")},
+      {QAccessible::StaticText, QStringLiteral("I-Deas转换CGM程序")},
+      {QAccessible::StaticText, QStringLiteral("Tavik v1.0 20130509")},
+      {QAccessible::StaticText,
+       QStringLiteral("使用说明：\n1.将本文件拷入要转换的图纸目录；\n2.目录中不要有中文或空格,"
+                      "I-Deas不支持；\n3.运行本软件，单击生成prg文件；\n4.将生成的prg文件在I-"
+                      "Deas里运行。")},
+  };
+  Run([&](QWidget* dialog) {
+    const auto controls = Controls(dialog);
+    ASSERT_EQ(controls.size(), std::size(expected));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      QAccessibleInterface* control = QAccessible::queryAccessibleInterface(controls[i]);
+      ASSERT_NE(control, nullptr) << i;
+      EXPECT_EQ(control->role(), expected[i].role) << i;
+      EXPECT_EQ(control->text(QAccessible::Name), expected[i].name) << i;
+      EXPECT_EQ(control->parent(), QAccessible::queryAccessibleInterface(dialog)) << i;
+    }
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(controls[0]);
+    ASSERT_NE(button->actionInterface(), nullptr);
+    EXPECT_TRUE(button->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name),
+              QStringLiteral("CGM转换文件生成程序"));
     Press(dialog, Qt::Key_Escape);
   });
 }

@@ -1,9 +1,11 @@
 # Sourced by the tests that drive a program in a real X server: starts a fresh Xvfb on a free
-# display and openbox on it, and stops both (and removes $work) when the test ends.
-# Needs $work, a scratch directory of the test's own.
+# display and a window manager on it ($x_window_manager: openbox unless it names metacity), and
+# stops both (and removes $work) when the test ends. Needs $work, a scratch directory of the
+# test's own.
 
 # A test (tests/support/Checks.sh sourced) skips where a tool is missing, outside CI.
-for tool in Xvfb openbox xdotool wmctrl; do
+x_window_manager=${x_window_manager:-openbox}
+for tool in Xvfb "$x_window_manager" xdotool wmctrl; do
   command -v "$tool" >/dev/null && continue
   declare -F skip >/dev/null && skip "missing $tool (scripts/setup installs it)"
   echo "missing $tool (scripts/setup installs it)"
@@ -29,10 +31,13 @@ export XDG_RUNTIME_DIR="$work/runtime"
 # A cache of the session's own, for Qt's and fontconfig's: nothing the user's desktop kept is used
 # or changed.
 export XDG_CACHE_HOME="$work/cache"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+case $x_window_manager in
+  metacity) metacity --replace --sm-disable >"$work/wm.log" 2>&1 & ;;
+  *) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+esac
 x_pids+=($!)
 for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start"; exit 1; }
+wmctrl -m >/dev/null 2>&1 || { echo "$x_window_manager did not start"; cat "$work/wm.log"; exit 1; }
 
 # Waits up to $2 seconds (default 10) for a visible window named $1, of process $3 where given (so
 # that a window left over from an earlier step is never taken), and gives it the keyboard focus;

@@ -290,7 +290,12 @@ bool Initialize(int& argc, char** argv) {
     g_qtMessages(held.type, QMessageLogContext(), held.message);
   }
   g_heldMessages.clear();
-  if (appId != nullptr) QGuiApplication::setDesktopFileName(QString::fromUtf8(appId));
+  afxqt::InstallStaticTextAccessibility();
+  if (appId != nullptr) {
+    // The X class too, and the Wayland app id: each is what some desktop matches to the entry.
+    QCoreApplication::setApplicationName(QString::fromUtf8(appId));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(appId));
+  }
   // Qt takes the C library's text as UTF-8 whatever the locale's code set, and so does the
   // framework; the C library's own messages (strerror) come in LC_CTYPE's code set, GBK under
   // zh_CN.GBK. In UTF-8 they read right in a message box, in the language LC_MESSAGES chose.

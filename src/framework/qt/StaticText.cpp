@@ -1,5 +1,6 @@
 #include "framework/qt/StaticText.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QTextLayout>
 #include <utility>
@@ -15,6 +16,29 @@ QString WithoutMnemonicMarks(const QString& text) {
   }
   return out;
 }
+
+namespace {
+
+class StaticTextAccessible final : public QAccessibleWidget {
+ public:
+  explicit StaticTextAccessible(StaticText* control)
+      : QAccessibleWidget(control, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text type) const override {
+    // The whole text, also the part a font too large for the control cuts off.
+    if (type == QAccessible::Name) return static_cast<const StaticText*>(widget())->Text();
+    return QAccessibleWidget::text(type);
+  }
+};
+
+QAccessibleInterface* StaticTextInterface(const QString&, QObject* object) {
+  auto* control = dynamic_cast<StaticText*>(object);
+  return control != nullptr ? new StaticTextAccessible(control) : nullptr;
+}
+
+}  // namespace
+
+void InstallStaticTextAccessibility() { QAccessible::installFactory(StaticTextInterface); }
 
 StaticText::StaticText(QString text, Qt::Alignment alignment, QWidget* parent)
     : QWidget(parent), m_text(std::move(text)), m_alignment(alignment) {

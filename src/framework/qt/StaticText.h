@@ -13,6 +13,10 @@ namespace afxqt {
 /// `text` as a static control or a button shows it: '&' marks a mnemonic, "&&" is an ampersand.
 QString WithoutMnemonicMarks(const QString& text);
 
+/// Tells Qt's accessibility how to read a StaticText: as a label, named by its whole text, as
+/// screen readers read Windows' static controls. Once per process, after the application object.
+void InstallStaticTextAccessibility();
+
 /// A static text control: aligned, wrapped at word boundaries like the Windows dialog manager's,
 /// showing every line that starts inside its rectangle, clipped at its edge.
 class StaticText final : public QWidget {
