@@ -31,7 +31,8 @@ app_id=$(basename "$entry" .desktop)
 for file in usr/bin/vornex usr/bin/vornexgen "usr/share/kio/servicemenus/$app_id.desktop" \
   "usr/share/nemo/actions/$app_id.nemo_action" "usr/share/file-manager/actions/$app_id.desktop" \
   usr/share/man/man1/vornexgen.1.gz usr/share/locale/zh_CN/LC_MESSAGES/vornexgen.mo \
-  usr/share/icons/hicolor/16x16/apps/vornex.png usr/share/icons/hicolor/32x32/apps/vornex.png \
+  usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/vornex.png \
+  usr/share/icons/hicolor/scalable/apps/vornex.svg \
   usr/share/doc/vornex/README.md usr/share/doc/vornex/LICENSE usr/share/doc/vornex/copyright; do
   check "installs /$file" [ -s "$root/$file" ]
 done
