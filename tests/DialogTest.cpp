@@ -429,7 +429,7 @@ TEST_F(DialogTest, EscapeAndCloseWriteNothing) {
 }
 
 TEST_F(DialogTest, F1WithoutAHelpFileSaysSoAndTheDialogStaysOpen) {
-  const std::string helpFile = m_dir / "missing.HLP";
+  const std::string helpFile = m_dir / "missing.html";
   theApp.m_pszHelpFilePath = helpFile.c_str();
   bool stillOpen = false;
   const INT_PTR result = Run([&](QWidget* dialog) {
@@ -447,36 +447,71 @@ TEST_F(DialogTest, F1WithoutAHelpFileSaysSoAndTheDialogStaysOpen) {
   EXPECT_TRUE(NothingWritten());
 }
 
-TEST_F(DialogTest, F1OpensAnExistingHelpFileWithTheDesktopsOpenerWithoutAShell) {
-  TempDir tools;
-  const std::string opened = tools / "opened";
-  // Whole when it appears: the test reads it as soon as it is there.
-  WriteFile(tools / "xdg-open",
-            "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$VORNEX_OPENED.tmp\" &&\n"
-            "  mv \"$VORNEX_OPENED.tmp\" \"$VORNEX_OPENED\"\n");
-  chmod((tools / "xdg-open").c_str(), 0755);
+// The desktop's tools, stood in for: xdg-mime names `handler` (nothing when empty) as what opens
+// HTML, and xdg-open records what it was given, whole when it appears.
+class DesktopTools {
+ public:
+  explicit DesktopTools(const std::string& handler) : m_path(std::getenv("PATH")) {
+    WriteFile(m_tools / "xdg-open",
+              "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$VORNEX_OPENED.tmp\" &&\n"
+              "  mv \"$VORNEX_OPENED.tmp\" \"$VORNEX_OPENED\"\n");
+    WriteFile(m_tools / "xdg-mime",
+              "#!/bin/sh\n[ \"$*\" = 'query default text/html' ] || exit 2\n" +
+                  (handler.empty() ? std::string() : "echo " + handler + "\n"));
+    chmod((m_tools / "xdg-open").c_str(), 0755);
+    chmod((m_tools / "xdg-mime").c_str(), 0755);
+    setenv("PATH", (m_tools.Path() + ":" + m_path).c_str(), 1);
+    setenv("VORNEX_OPENED", Opened().c_str(), 1);
+  }
+  ~DesktopTools() { setenv("PATH", m_path.c_str(), 1); }
+  DesktopTools(const DesktopTools&) = delete;
+  DesktopTools& operator=(const DesktopTools&) = delete;
+
+  std::string Opened() const { return m_tools / "opened"; }
+  bool HasOpened() const { return ListNames(m_tools.Path()).count("opened") != 0; }
+
+ private:
+  TempDir m_tools;
+  std::string m_path;
+};
+
+TEST_F(DialogTest, F1OpensTheHelpFileWithTheDesktopsOpenerWithoutAShell) {
+  DesktopTools desktop("firefox-esr.desktop");
   const std::string helpDir = m_dir / "help $(touch pwned); 'x'";
   ASSERT_EQ(mkdir(helpDir.c_str(), 0755), 0);
-  const std::string helpFile = helpDir + "/vornex.HLP";
-  WriteFile(helpFile, "help");
+  const std::string helpFile = helpDir + "/vornex.html";
+  WriteFile(helpFile, "<!DOCTYPE html><html><body>help</body></html>");
   theApp.m_pszHelpFilePath = helpFile.c_str();
-  const std::string path = std::getenv("PATH");
-  setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
-  setenv("VORNEX_OPENED", opened.c_str(), 1);
 
   bool stillOpen = false;
   Run([&](QWidget* dialog) {
     Press(dialog, Qt::Key_F1);
-    for (int i = 0; i < 500 && ListNames(tools.Path()).count("opened") == 0; ++i) QTest::qWait(10);
+    for (int i = 0; i < 500 && !desktop.HasOpened(); ++i) QTest::qWait(10);
     stillOpen = dialog->isVisible();
     Press(dialog, Qt::Key_Escape);
   });
-  setenv("PATH", path.c_str(), 1);
 
   EXPECT_TRUE(stillOpen);
   EXPECT_TRUE(m_boxes.Seen().empty());
-  EXPECT_EQ(ReadFile(opened), "1\n" + helpFile + "\n");
+  EXPECT_EQ(ReadFile(desktop.Opened()), "1\n" + helpFile + "\n");
   EXPECT_EQ(ListNames(m_dir.Path()).count("pwned"), 0u);
+}
+
+// With nothing on the desktop to open a web page, the opener would fail where nobody sees it.
+TEST_F(DialogTest, F1WithNothingToOpenTheHelpFileSaysSo) {
+  DesktopTools desktop("");
+  const std::string helpFile = m_dir / "vornex.html";
+  WriteFile(helpFile, "<!DOCTYPE html><html><body>help</body></html>");
+  theApp.m_pszHelpFilePath = helpFile.c_str();
+
+  Run([&](QWidget* dialog) {
+    Press(dialog, Qt::Key_F1);
+    Press(dialog, Qt::Key_Escape);
+  });
+
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  EXPECT_EQ(m_boxes.Seen()[0].text, QStringLiteral("启动帮助失败。"));
+  EXPECT_FALSE(desktop.HasOpened());
 }
 
 // CTest runs it again under zh_CN.GBK and zh_CN.GB18030, where the C library's reason comes in

@@ -10,6 +10,9 @@
 
 namespace afxbackend {
 
+/// Where the help of the executable at `exePath` lies: its WinHelp file on Windows, the guide a
+/// desktop's browser reads elsewhere.
+std::string HelpFilePath(const std::string& exePath);
 /// Starts the window system for this process, under the application's id where it has one. The
 /// program's arguments are the application's, never the window system's options.
 bool Initialize(int& argc, char** argv);

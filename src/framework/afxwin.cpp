@@ -22,15 +22,6 @@ std::string FileNameWithoutExtension(const std::string& path) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-// The executable's path with its extension, if its file name has one, replaced by ".HLP".
-std::string HelpFilePath(const std::string& exePath) {
-  const std::size_t slash = exePath.find_last_of("/\\");
-  const std::size_t dot = exePath.rfind('.');
-  const bool hasExtension =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return (hasExtension ? exePath.substr(0, dot) : exePath) + ".HLP";
-}
-
 }  // namespace
 
 // ---- CCmdTarget ---------------------------------------------------------------------------------
@@ -356,7 +347,7 @@ bool AfxWinInit(int& argc, char** argv) {
   if (exePath.empty()) exePath = argv0;
   app->m_exeName = FileNameWithoutExtension(exePath);
   if (app->m_appName.empty()) app->m_appName = app->m_exeName;
-  app->m_helpFilePath = HelpFilePath(exePath);
+  app->m_helpFilePath = afxbackend::HelpFilePath(exePath);
   app->m_pszExeName = app->m_exeName.c_str();
   app->m_pszAppName = app->m_appName.c_str();
   app->m_pszHelpFilePath = app->m_helpFilePath.c_str();

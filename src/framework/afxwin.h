@@ -259,7 +259,9 @@ class CWinApp : public CCmdTarget {
   CWnd* m_pMainWnd = nullptr;
   LPCTSTR m_pszAppName = nullptr;  ///< the executable's name without extension, by default
   LPCTSTR m_pszExeName = nullptr;
-  LPCTSTR m_pszHelpFilePath = nullptr;  ///< the executable's path with the extension .HLP
+  /// The executable's path with the extension .HLP on Windows; on Linux the guide installed with
+  /// it, share/NAME/NAME.html beside its bin/.
+  LPCTSTR m_pszHelpFilePath = nullptr;
   LPCTSTR m_pszAppID = nullptr;
 
   afx_msg void OnHelp();

@@ -47,7 +47,7 @@ focus_window() {
   [ -n "${3:-}" ] && owner=(--pid "$3")
   window=""
   for _ in $(seq $((seconds * 10))); do
-    window=$(xdotool search --onlyvisible "${owner[@]}" --name "$1" 2>/dev/null | head -n1)
+    window=$(xdotool search --all --onlyvisible "${owner[@]}" --name "$1" 2>/dev/null | head -n1)
     [ -n "$window" ] && break
     sleep 0.1
   done

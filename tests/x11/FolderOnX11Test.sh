@@ -140,6 +140,47 @@ check "with no display: status 1 ($status)" [ "$status" -eq 1 ]
 check "and one line that says so: $(cat "$logs/none.err")" \
   sh -c "[ \$(wc -l <'$logs/none.err') -eq 1 ] && grep -q 'cannot open a window' '$logs/none.err'"
 
+# F1 opens the installed guide with the desktop's own opener and whatever it names for web
+# pages; with nothing named, it says it cannot.
+browser="$work/browser"
+mkdir -p "$browser/applications"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/opened"\n' "$logs" >"$browser/show"
+chmod +x "$browser/show"
+printf '[Desktop Entry]\nType=Application\nName=Browser\nExec=%s %%u\nMimeType=text/html;\n' \
+  "$browser/show" >"$browser/applications/browser.desktop"
+update-desktop-database "$browser/applications"
+dir=$(drawings "help")
+(XDG_DATA_DIRS="$browser:/usr/share" exec "$vornex" "$dir") >"$logs/help.log" 2>&1 &
+app=$!
+if focus_window CGM 10 "$app"; then
+  xdotool key F1
+  for _ in $(seq 100); do [ -s "$logs/opened" ] && break; sleep 0.1; done
+  guide=$(realpath "$prefix/share/vornex/vornex.html")
+  check "F1 opens the installed guide: $(cat "$logs/opened" 2>/dev/null)" \
+    grep -qxF -e "$guide" -e "file://$guide" "$logs/opened"
+  xdotool key Escape
+  ended "$app"
+else
+  fail "for F1 the dialog did not come up ($(cat "$logs/help.log"))"
+fi
+dir=$(drawings "no-browser")
+(XDG_DATA_DIRS="$work/nothing" exec "$vornex" "$dir") >"$logs/help.log" 2>&1 &
+app=$!
+if focus_window CGM 10 "$app"; then
+  dialog=$window
+  xdotool key F1
+  if focus_window vornex 10 "$app"; then
+    xdotool key Return
+    pass
+  else
+    fail "with nothing to open web pages, F1 told nothing: $(wmctrl -l -p | tr "\n" ";") $(cat "$logs/help.log")"
+  fi
+  xdotool windowactivate "$dialog" key Escape
+  ended "$app"
+else
+  fail "for F1 the dialog did not come up ($(cat "$logs/help.log"))"
+fi
+
 # From the menu: no folder, so the desktop's folder chooser, in the user's home. Esc ends it with
 # nothing written anywhere; a folder chosen is the folder worked on.
 (cd "$HOME" && exec gio launch "$entry") >"$logs/menu.log" 2>&1

@@ -269,6 +269,13 @@ void ReportFatalMessages(QtMsgType type, const QMessageLogContext&, const QStrin
 
 namespace afxbackend {
 
+std::string HelpFilePath(const std::string& exePath) {
+  const std::size_t slash = exePath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : exePath.substr(0, slash);
+  std::string name = slash == std::string::npos ? exePath : exePath.substr(slash + 1);
+  return dir + "/../share/" + name + "/" + name + ".html";
+}
+
 bool Initialize(int& argc, char** argv) {
   if (QApplication::instance() != nullptr) return true;
   // Qt takes options from the arguments it is given; a folder named "-platform" is a folder. It

@@ -1,6 +1,7 @@
 // The Win32 calls the framework's users make directly, as the Qt backend stands in for them.
 
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 
 #include "framework/qt/Handles.h"
@@ -25,11 +26,32 @@ BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
   return TRUE;
 }
 
-// The desktop's opener stands in for the help engine: it opens the help file if there is one.
+namespace {
+
+// Whether the desktop has an application for files of `type`: xdg-open would start, find none,
+// and fail where nobody sees it.
+bool SomethingOpens(const QString& type) {
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), type});
+  if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit ||
+      query.exitCode() != 0) {
+    query.kill();
+    return false;
+  }
+  return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
+// The desktop's opener stands in for the help engine: it opens the help file if there is one
+// and the desktop has something to open it with.
 BOOL WinHelp(HWND, LPCSTR lpszHelp, UINT uCommand, DWORD_PTR) {
   if (uCommand == HELP_QUIT) return TRUE;
   const QFileInfo file(QString::fromLocal8Bit(lpszHelp != nullptr ? lpszHelp : ""));
+  if (!file.isFile()) return FALSE;
+  const QString type = QMimeDatabase().mimeTypeForFile(file).name();
   // No shell: the path goes to the opener as one argument, whatever it holds.
-  return file.isFile() &&
-         QProcess::startDetached(QStringLiteral("xdg-open"), {file.absoluteFilePath()});
+  return SomethingOpens(type) &&
+         QProcess::startDetached(QStringLiteral("xdg-open"), {file.canonicalFilePath()});
 }

@@ -94,6 +94,15 @@ bool IsHelpKey(const MSG& msg) {
 
 namespace afxbackend {
 
+std::string HelpFilePath(const std::string& exePath) {
+  // The executable's path with its extension, if its file name has one, replaced by ".HLP".
+  const std::size_t slash = exePath.find_last_of("/\\");
+  const std::size_t dot = exePath.rfind('.');
+  const bool hasExtension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? exePath.substr(0, dot) : exePath) + ".HLP";
+}
+
 bool Initialize(int&, char**) { return true; }
 
 HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd* parent, std::string& error) {
