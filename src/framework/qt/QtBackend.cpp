@@ -290,9 +290,17 @@ bool Initialize(int& argc, char** argv) {
   static int qtCount = appId != nullptr ? 3 : 1;
   // Without any window system Qt would abort with a core dump and a paragraph of advice; one
   // line on stderr and a failure status say it.
+  // A Wayland client cannot place its windows, and compositors put a dialog without a parent
+  // where they like; through Xwayland the dialog is centred as its template asks. So X where the
+  // session has it, Wayland where it has only that; a choice the user made stands, and is left
+  // as it was for what the program starts.
+  const bool choosePlatform =
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY");
+  if (choosePlatform) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
   g_qtMessages = qInstallMessageHandler(ReportFatalMessages);
   static QApplication* application = new QApplication(qtCount, qtArguments);
   qInstallMessageHandler(g_qtMessages);
+  if (choosePlatform) qunsetenv("QT_QPA_PLATFORM");
   for (const HeldMessage& held : g_heldMessages) {
     g_qtMessages(held.type, QMessageLogContext(), held.message);
   }
