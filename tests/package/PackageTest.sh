@@ -49,7 +49,9 @@ check "the metainfo launches the desktop entry" \
   grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo"
 check "under the MIT licence" grep -q '<project_license>MIT</project_license>' "$metainfo"
 check "depends on Qt's translations" grep -q 'qt6-translations-l10n' <<<"$depends"
-check "recommends Qt's Wayland platform" grep -qx 'qt6-wayland' <(dpkg-deb -f "$deb" Recommends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+check "recommends Qt's Wayland platform and GTK's theme: $recommends" \
+  [ "$recommends" = "qt6-wayland, qt6-gtk-platformtheme" ]
 check "the man page reads" sh -c "man -l '$root/usr/share/man/man1/vornexgen.1.gz' 2>/dev/null | grep -q 'EXIT STATUS'"
 
 # The installed vornexgen, from the package alone.
