@@ -64,6 +64,7 @@ BOOL CVornexApp::InitInstance() {
 int CVornexApp::ExitInstance() { return m_nExitCode; }
 
 bool CVornexApp::EnterFolder() {
+  m_nExitCode = 0;
   CVornexCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
   if (cmdInfo.m_bError) {

@@ -592,6 +592,62 @@ TEST_F(DialogTest, ManyLeftOutNamesAreListedUpToWhatFitsAndCounted) {
   EXPECT_TRUE(text.contains(QStringLiteral("\n……另有85个\n"))) << text.toStdString();
 }
 
+// Started on a folder it cannot enter, or with arguments it does not take: a message box says
+// why, in the system's words where it has them, no dialog opens, nothing is written, and the
+// exit status says it failed.
+TEST(StartUpTest, AFolderThatCannotBeEnteredIsToldAndNothingWritten) {
+  TempDir dir;
+  WriteFile(dir / "a file", "not a folder");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string text;
+    int status;
+  } rows[] = {
+      {{dir / "missing"},
+       "无法打开文件夹" + (dir / "missing") +
+           "。\n原因：No such file or directory\n没有生成vornex.prg。",
+       1},
+      {{dir / "a file"},
+       "无法打开文件夹" + (dir / "a file") + "。\n原因：Not a directory\n没有生成vornex.prg。",
+       1},
+      {{"file://server/share"},
+       "无法打开文件夹file://server/"
+       "share。\n原因：这个地址不是本机上的文件夹\n没有生成vornex.prg。",
+       1},
+      {{"--bogus"}, "", 2},
+      {{"one", "two"}, "", 2},
+  };
+  testsupport::ScopedWorkingDirectory inside(dir.Path());
+  for (const auto& row : rows) {
+    std::vector<std::string> words = {"vornex"};
+    words.insert(words.end(), row.arguments.begin(), row.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    int argc = static_cast<int>(argv.size());
+    ASSERT_TRUE(AfxWinInit(argc, argv.data()));
+    MessageBoxWatcher boxes;
+
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_EQ(theApp.ExitInstance(), row.status) << words[1];
+
+    ASSERT_EQ(boxes.Seen().size(), 1u) << words[1];
+    EXPECT_EQ(boxes.Seen()[0].icon, QMessageBox::Critical);
+    if (row.status == 2) {
+      EXPECT_TRUE(boxes.Seen()[0].text.startsWith(
+          QStringLiteral("用法：vornex [--choose-folder] [文件夹]")))
+          << boxes.Seen()[0].text.toStdString();
+    } else {
+      EXPECT_EQ(boxes.Seen()[0].text.toStdString(), row.text);
+    }
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_EQ(ListNames(dir.Path()), (std::set<std::string>{"a file"})) << words[1];
+  }
+  char name[] = "DialogTest";
+  char* plain[] = {name};
+  int one = 1;
+  ASSERT_TRUE(AfxWinInit(one, plain));
+}
+
 TEST(StartUpTest, InitInstanceRunsTheDialogAndEndsTheProcess) {
   TempDir dir;
   testsupport::ScopedWorkingDirectory inside(dir.Path());

@@ -82,8 +82,23 @@ else
   fail "with descriptors closed the dialog did not come up and end"
 fi
 
-# A folder that cannot be entered: a message box with the system's reason, nothing written, and
-# a failure status.
+# LABEL STATUS LOG: the message box of process $app comes up (the program's name as its title),
+# Enter closes it, and the program ends with STATUS.
+box_then_status() {
+  if focus_window vornex 10 "$app"; then
+    xdotool key Return
+    ended "$app"
+    wait "$app"
+    local status=$?
+    check "$1: ends with status $2 ($status)" [ "$status" -eq "$2" ]
+  else
+    fail "$1: no message box came up ($(cat "$3"))"
+    kill "$app" 2>/dev/null
+  fi
+}
+
+# A folder that cannot be entered: a message box (its text is checked where the tests can read
+# it, in DialogTest), nothing written, and a failure status.
 for problem in missing file unreadable; do
   target="$work/$problem"
   case $problem in
@@ -100,18 +115,7 @@ for problem in missing file unreadable; do
   fi
   (cd / && exec "${runas[@]}" "$vornex" "$target") >"$logs/problem.log" 2>&1 &
   app=$!
-  if focus_window vornex 10 "$app" || focus_window vornex 1; then
-    xdotool key Return
-    ended "$app"
-    status=$?
-    check "$problem folder: the box ended vornex" [ "$status" -eq 0 ]
-    wait "$app"
-    status=$?
-    check "$problem folder: a failure status ($status)" [ "$status" -eq 1 ]
-  else
-    fail "$problem folder: no message box came up ($(cat "$logs/problem.log"))"
-    kill "$app" 2>/dev/null
-  fi
+  box_then_status "$problem folder" 1 "$logs/problem.log"
   check "$problem folder: nothing written" [ "$(ls -A "$work" | md5sum)" = "$before" ]
   [ "$problem" = unreadable ] && chown root "$work" "$work/runtime"
 done
@@ -121,16 +125,7 @@ for args in "--bogus" "one two"; do
   read -r -a words <<<"$args"
   (cd "$work" && exec "$vornex" "${words[@]}") >"$logs/usage.log" 2>&1 &
   app=$!
-  if focus_window vornex 10 "$app"; then
-    xdotool key Return
-    ended "$app"
-    wait "$app"
-    status=$?
-    check "vornex $args: a usage error ($status)" [ "$status" -eq 2 ]
-  else
-    fail "vornex $args: no message box came up ($(cat "$logs/usage.log"))"
-    kill "$app" 2>/dev/null
-  fi
+  box_then_status "vornex $args, a usage error" 2 "$logs/usage.log"
 done
 
 # With no window system at all: one line on stderr, and a failure status, not an abort.
