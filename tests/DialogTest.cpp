@@ -621,8 +621,8 @@ TEST(StartUpTest, AFolderThatCannotBeEnteredIsToldAndNothingWritten) {
   for (const auto& row : rows) {
     std::vector<std::string> words = {"vornex"};
     words.insert(words.end(), row.arguments.begin(), row.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
+    std::vector<char*> argv(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) argv[i] = words[i].data();
     int argc = static_cast<int>(argv.size());
     ASSERT_TRUE(AfxWinInit(argc, argv.data()));
     MessageBoxWatcher boxes;
