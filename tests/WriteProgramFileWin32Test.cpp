@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,28 @@ TEST_F(WriteProgramFileWin32Test, TheSystemsSearchDecidesWhatMatches) {
   const std::vector<std::string> expected = ListedPaths();
   EXPECT_EQ(expected.size(), 4u);
   EXPECT_EQ(ParseDrawingPaths(Output()), expected);
+}
+
+// Where the file system keeps 8.3 names, part.ascii is also PART~1.ASC, which the system's own
+// search matches; only names that end in ".asc" are drawings.
+TEST_F(WriteProgramFileWin32Test, OnlyNamesThatEndInAscAreDrawingsWhateverTheirShortNames) {
+  Touch("part.ascii");
+  Touch("x.ascx");
+  Touch("B2.ASC");
+  Touch("ok.asc");
+  char shortName[MAX_PATH];
+  const DWORD length =
+      GetShortPathNameA((m_dir / "part.ascii").c_str(), shortName, sizeof shortName);
+  ASSERT_GT(length, 0u);
+
+  const Report report = Generate();
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  const auto paths = ParseDrawingPaths(Output());
+  EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()),
+            (std::set<std::string>{m_dir / "B2.ASC", m_dir / "ok.asc"}))
+      << "short name of part.ascii: " << shortName;
+  EXPECT_EQ(report.drawingCount, 2u);
 }
 
 TEST_F(WriteProgramFileWin32Test, FileHeldOpenWithoutSharingIsNotReplaced) {

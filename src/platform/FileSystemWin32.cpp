@@ -4,6 +4,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/TemporaryName.h"
+#include "platform/Wildcard.h"
 
 namespace platform {
 
@@ -36,8 +37,11 @@ void SetFromLastError(SystemError& error) { SetFromCode(error, GetLastError()); 
 class Win32DirectorySearch final : public DirectorySearch {
  public:
   // `handle` is INVALID_HANDLE_VALUE for a search that found nothing at all.
-  Win32DirectorySearch(HANDLE handle, const WIN32_FIND_DATAA& first)
-      : m_handle(handle), m_data(first), m_haveData(handle != INVALID_HANDLE_VALUE) {}
+  Win32DirectorySearch(HANDLE handle, const WIN32_FIND_DATAA& first, std::string pattern)
+      : m_handle(handle),
+        m_data(first),
+        m_haveData(handle != INVALID_HANDLE_VALUE),
+        m_pattern(std::move(pattern)) {}
   ~Win32DirectorySearch() override {
     if (m_handle != INVALID_HANDLE_VALUE) FindClose(m_handle);
   }
@@ -57,6 +61,9 @@ class Win32DirectorySearch final : public DirectorySearch {
       m_haveData = false;
       const std::string found = m_data.cFileName;
       if (found == "." || found == "..") continue;
+      // The system matches 8.3 short names too: part.ascii is PART~1.ASC there. Only the name
+      // the user sees decides, as on Linux.
+      if (!MatchesWildcard(m_pattern, found)) continue;
       name = found;
       return true;
     }
@@ -66,6 +73,7 @@ class Win32DirectorySearch final : public DirectorySearch {
   HANDLE m_handle;
   WIN32_FIND_DATAA m_data;
   bool m_haveData;
+  std::string m_pattern;
 };
 
 class Win32ReplacementFile final : public ReplacementFile {
@@ -197,7 +205,7 @@ class Win32FileSystem final : public FileSystem {
         return nullptr;
       }
     }
-    return std::make_unique<Win32DirectorySearch>(handle, data);
+    return std::make_unique<Win32DirectorySearch>(handle, data, pattern);
   }
 
   bool MayReplace(const char* name, SystemError& error) override {

@@ -4,6 +4,8 @@
 
 #include "support/TestSupport.h"
 
+#include "platform/Wildcard.h"
+
 namespace testsupport {
 namespace {
 
@@ -81,7 +83,8 @@ std::vector<std::string> ListedDrawings(const std::string& directory) {
   const HANDLE find = FindFirstFileA((directory + "\\*.asc").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
-    names.push_back(data.cFileName);
+    // Long names only: the short names the system matches too are no drawings' names.
+    if (platform::MatchesWildcard("*.asc", data.cFileName)) names.push_back(data.cFileName);
   } while (FindNextFileA(find, &data));
   FindClose(find);
   return names;
