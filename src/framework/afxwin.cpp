@@ -247,6 +247,13 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const { return afxbackend::LoadIcon(nI
 
 void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
   CWnd* mainWnd = AfxGetMainWnd();
+  // Without its file the help engine asks the user to find it, and reports success all the same
+  // (where it is there at all: Vista and later ship none); so the file is looked for first.
+  const bool haveFile = m_pszHelpFilePath != nullptr && platform::IsExistingFile(m_pszHelpFilePath);
+  if (nCmd != HELP_QUIT && !haveFile) {
+    AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
+    return;
+  }
   if (!::WinHelp(mainWnd != nullptr ? mainWnd->m_hWnd : nullptr, m_pszHelpFilePath, nCmd, dwData)) {
     AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
   }

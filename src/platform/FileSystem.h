@@ -70,4 +70,7 @@ FileSystem& SystemFileSystem();
 /// Makes `directory` the process's working directory: for the front ends, before a generation.
 bool ChangeDirectory(const std::string& directory, SystemError& error);
 
+/// Whether `path` names a file (not a folder) that exists, its links followed.
+bool IsExistingFile(const std::string& path);
+
 }  // namespace platform

@@ -291,6 +291,11 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
+bool IsExistingFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool ChangeDirectory(const std::string& directory, SystemError& error) {
   if (chdir(directory.c_str()) != 0) {
     SetFromErrno(error, errno);

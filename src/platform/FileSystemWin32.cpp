@@ -235,6 +235,11 @@ class Win32FileSystem final : public FileSystem {
 
 }  // namespace
 
+bool IsExistingFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool ChangeDirectory(const std::string& directory, SystemError& error) {
   if (!SetCurrentDirectoryA(directory.c_str())) {
     SetFromLastError(error);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vornex.exe under Wine in a real X server: Enter writes the file and the process ends; Esc ends
-# it and writes nothing; F1 shows the help failure message or starts the help engine, and the
-# dialog stays open. Usage: DialogUnderWineTest.sh WINE VORNEX.EXE
+# it and writes nothing; F1, with no help file beside the program, shows its own help failure
+# message, and the dialog stays open. Usage: DialogUnderWineTest.sh WINE VORNEX.EXE
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
 wine=$1
@@ -28,14 +28,17 @@ dir=$(drawings help)
 if ! start_dialog "$dir"; then
   fail "F1: the dialog did not come up"
 else
-  windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l; }
-  before=$(windows)
   xdotool key F1
-  # Either the failure message, captioned with the application's name, or the help engine's
-  # window (Wine's asks where the missing help file is): a window more than before.
-  for _ in $(seq 200); do [ "$(windows)" -gt "$before" ] && break; sleep 0.1; done
-  if [ "$(windows)" -le "$before" ]; then
-    fail "F1: neither the help failure message nor the help engine appeared"
+  # No vornex.HLP lies beside the program: its own failure message, captioned with its name, and
+  # not the help engine asking where the file is.
+  box=""
+  for _ in $(seq 200); do
+    box=$(xdotool search --onlyvisible --name '^vornex$' 2>/dev/null | head -n1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  if [ -z "$box" ]; then
+    fail "F1: the program's own help failure message did not appear: $(wmctrl -l | tr '\n' ';')"
   elif ! kill -0 "$app" 2>/dev/null || [ -z "$(xdotool search --onlyvisible --name "$title")" ]; then
     fail "F1: the dialog did not stay open"
   elif [ "$(ls -A "$dir")" != "A1.asc" ]; then
