@@ -377,6 +377,7 @@ struct LanguageCase {
   int exitCode;
   std::string english;  ///< the start of standard output, or of standard error where that is empty
   std::string chinese;
+  Output out = Output::kPipe;
 };
 
 class VornexgenLanguageTest : public testing::TestWithParam<LanguageCase> {};
@@ -392,6 +393,7 @@ TEST_P(VornexgenLanguageTest, SpeaksTheLocalesLanguage) {
     for (const auto& arg : c.args) args.push_back(WithDirectory(arg, dir.Path()));
     RunOptions options;
     options.lang = lang;
+    options.out = c.out;
 
     const auto result = RunProgram(kProgram, args, "/", options);
 
@@ -421,6 +423,12 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "vornexgen: unrecognized option '--bogus'\nTry 'vornexgen --help'",
                         "vornexgen: 无法识别的选项“--bogus”\n请尝试执行“vornexgen --help”"},
+                    LanguageCase{"PrintToAClosedOutput",
+                                 {"--print", "@DIR@"},
+                                 1,
+                                 "vornexgen: cannot write standard output: ",
+                                 "vornexgen: 无法写入标准输出：",
+                                 Output::kClosed},
                     LanguageCase{"Help",
                                  {"--help"},
                                  0,

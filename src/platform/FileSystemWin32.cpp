@@ -10,6 +10,28 @@ namespace platform {
 
 const char kPathSeparator = '\\';
 
+namespace {
+
+// Whether `reason` ends in a full stop, "." or, in a Chinese or Japanese code page, "。": where it
+// begins, or npos. The last character is found from the start, since a trail byte of a
+// double-byte character may look like anything.
+std::size_t FinalFullStop(const std::string& reason) {
+  std::size_t last = std::string::npos;
+  for (std::size_t at = 0; at < reason.size();) {
+    last = at;
+    at += IsDBCSLeadByte(static_cast<BYTE>(reason[at])) && at + 1 < reason.size() ? 2 : 1;
+  }
+  if (last == std::string::npos) return last;
+  wchar_t wide[2];
+  const int count = MultiByteToWideChar(CP_ACP, 0, reason.data() + last,
+                                        static_cast<int>(reason.size() - last), wide, 2);
+  return count == 1 && (wide[0] == L'.' || wide[0] == L'\x3002' || wide[0] == L'\xFF0E')
+             ? last
+             : std::string::npos;
+}
+
+}  // namespace
+
 std::string ErrorText(int code) {
   char* text = nullptr;
   const DWORD length = FormatMessageA(
@@ -18,11 +40,16 @@ std::string ErrorText(int code) {
   std::string reason = length != 0 && text != nullptr ? std::string(text, length)
                                                       : "system error " + std::to_string(code);
   if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
+  // Our messages go on after the reason: its line break and its own full stop go.
+  for (;;) {
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+      reason.pop_back();
+    }
+    const std::size_t stop = FinalFullStop(reason);
+    if (stop == std::string::npos) return reason;
+    reason.erase(stop);
   }
-  return reason;
 }
 
 namespace {

@@ -60,5 +60,9 @@ cp "$written" "$work/before"
 check "a read-only vornex.prg is a failure" [ $? -eq 1 ]
 check "with the system's reason" grep -q "^vornexgen: cannot write .*vornex.prg: .*; nothing was changed" "$work/err"
 check "and stays as it was" cmp -s "$work/before" "$written"
+LANG=zh_CN.UTF-8 "$wine" "$exe" "$dir" >/dev/null 2>"$work/err"
+said=$(iconv -f CP936 -t UTF-8 <"$work/err" | tr -d '\r')
+check "in Chinese, Windows' reason joins ours without its own full stop: $said" \
+  sh -c "printf '%s' \"\$1\" | grep -q '^vornexgen: 无法写入.*vornex.prg：[^。]*；没有改动任何文件\$'" sh "$said"
 
 finish
