@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The download for Windows users unpacks to its three files, as a Chinese Windows reads them: the
-# two executables as built, and the readme under its Chinese name, in UTF-8 with its byte-order
-# mark and CR LF line ends. Usage: ZipTest.sh ZIP BUILT-VORNEX.EXE BUILT-VORNEXGEN.EXE
+# The download for Windows users unpacks to its four files, as a Chinese Windows reads them: the
+# two executables as built, the readme under its Chinese name, in UTF-8 with its byte-order mark
+# and CR LF line ends, and the licence. Usage: ZipTest.sh ZIP BUILT-VORNEX.EXE BUILT-VORNEXGEN.EXE
+# LICENSE
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
 zip=$(realpath "$1")
@@ -14,8 +15,12 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && LC_ALL=C unzip -q "$zip")
 check "it unpacks" [ $? -eq 0 ]
 names=$(cd "$work" && ls -A | LC_ALL=C sort | iconv -f CP936 -t UTF-8 | tr '\n' ' ')
-check "to its three files, named as a Chinese Windows reads them: $names" \
-  [ "$names" = "vornex.exe vornexgen.exe 使用说明.txt " ]
+check "to its four files, named as a Chinese Windows reads them: $names" \
+  [ "$names" = "LICENSE.txt vornex.exe vornexgen.exe 使用说明.txt " ]
+check "the licence, as the tree has it, with CR LF line ends" \
+  cmp -s <(tr -d '\r' <"$work/LICENSE.txt") "$4"
+check "every line of it ends in CR LF" \
+  [ "$(grep -c $'\r$' "$work/LICENSE.txt")" -eq "$(wc -l <"$work/LICENSE.txt")" ]
 check "vornex.exe as built" cmp -s "$2" "$work/vornex.exe"
 check "vornexgen.exe as built" cmp -s "$3" "$work/vornexgen.exe"
 readme="$work/$(printf '使用说明.txt' | iconv -f UTF-8 -t CP936)"
