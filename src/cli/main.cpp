@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/Messages.h"
@@ -119,7 +120,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool print = false;
-  const char* directory = nullptr;  ///< the current directory where none is given
+  std::optional<std::string> directory;  ///< the current directory where none is given
 };
 
 // Reads the command line into `options`. Returns 0, or the status of the usage error it told.
@@ -159,7 +160,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
     return UsageError(
         cli::Fill(cli::Tr("extra operand '%1'"), {programfile::Printable(argv[optind + 1])}));
   }
-  if (optind < argc) options.directory = argv[optind];
+  if (optind < argc) options.directory = platform::PathArgument(argv[optind]);
   return 0;
 }
 
@@ -174,11 +175,11 @@ int HelpOrVersion(const Options& options) {
 
 // Writes the file, or with --print shows it, and tells the user what came of it.
 int Generate(const Options& options) {
-  if (options.directory != nullptr) {
+  if (options.directory) {
     platform::SystemError error;
-    if (!platform::ChangeDirectory(options.directory, error)) {
+    if (!platform::ChangeDirectory(*options.directory, error)) {
       Complain(cli::Fill(cli::Tr("cannot enter the directory '%1': %2"),
-                         {programfile::Printable(options.directory), error.reason}));
+                         {programfile::Printable(*options.directory), error.reason}));
       return kExitFailure;
     }
   }

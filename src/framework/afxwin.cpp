@@ -358,7 +358,8 @@ bool AfxWinInit(int& argc, char** argv) {
   app->m_pszExeName = app->m_exeName.c_str();
   app->m_pszAppName = app->m_appName.c_str();
   app->m_pszHelpFilePath = app->m_helpFilePath.c_str();
-  app->m_arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  app->m_arguments.clear();
+  for (int i = 1; i < argc; ++i) app->m_arguments.push_back(platform::PathArgument(argv[i]));
   return afxbackend::Initialize(argc, argv);
 }
 

@@ -16,6 +16,11 @@ bool OpenStandardDescriptors();
 /// directory of now. Empty, with the reason in `problem`, if it cannot be told.
 std::string ExecutablePath(const char* argv0, std::string* problem = nullptr);
 
+/// A program argument that names a path, as the user meant it. On Windows a trailing '"' is the
+/// backslash that cmd's quoting ate ("D:\My Drawings\" arrives as D:\My Drawings"): no name can
+/// hold a double quote. Elsewhere, the argument as it is.
+std::string PathArgument(std::string argument);
+
 /// Makes standard output pass bytes as they are: Windows' text mode would turn each LF into CR LF.
 void MakeStandardOutputBinary();
 

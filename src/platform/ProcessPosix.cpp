@@ -43,6 +43,8 @@ std::string ExecutablePath(const char* argv0, std::string* problem) {
   return resolved;
 }
 
+std::string PathArgument(std::string argument) { return argument; }
+
 void MakeStandardOutputBinary() {}
 
 void TakeBrokenPipesAsErrors() { std::signal(SIGPIPE, SIG_IGN); }

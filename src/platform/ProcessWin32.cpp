@@ -28,6 +28,11 @@ std::string ExecutablePath(const char*, std::string* problem) {
   }
 }
 
+std::string PathArgument(std::string argument) {
+  if (!argument.empty() && argument.back() == '"') argument.back() = '\\';
+  return argument;
+}
+
 void MakeStandardOutputBinary() { _setmode(_fileno(stdout), _O_BINARY); }
 
 void TakeBrokenPipesAsErrors() {}

@@ -18,6 +18,21 @@ dialog_any_pid=1  # the window is Wine's
 start_press_expect enter Return written '^K: N "Z:.*\\A1.asc"' -- "$wine" "$exe"
 start_press_expect escape Escape nothing -- "$wine" "$exe"
 
+# A folder named on the command line, as Explorer or a shortcut passes it, from elsewhere: with a
+# space, and with the trailing quote that cmd's quoting leaves for its last backslash.
+dir=$(drawings "named folder")
+windir=$(cd "$dir" && "$wine" cmd /c cd | tr -d '\r')
+(cd / && exec "$wine" "$exe" "$windir\"") >"$work/named.log" 2>&1 &
+app=$!
+if focus_window "$title" 60; then
+  xdotool key Return
+  for _ in $(seq 100); do [ -s "$dir/vornex.prg" ] && break; sleep 0.1; done
+  check "vornex.exe on a named folder writes there" grep -q '^K: N "Z:.*named folder\\A1.asc"' "$dir/vornex.prg"
+  ended "$app"
+else
+  fail "vornex.exe on a named folder: the dialog did not come up ($(cat "$work/named.log"))"
+fi
+
 start_dialog() {
   (cd "$1" && exec "$wine" "$exe") >"$work/vornex.log" 2>&1 &
   app=$!

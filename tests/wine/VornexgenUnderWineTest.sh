@@ -48,6 +48,13 @@ check "in English elsewhere: $out" [ "$out" = "Wrote $dir\\vornex.prg with $coun
 "$wine" "$exe" --print "$dir" >"$work/printed" 2>/dev/null
 check "--print gives the file's bytes, CR LF and all" cmp -s "$work/printed" "$work/drawings/vornex.prg"
 
+# "D:\My Drawings\" typed in cmd arrives with a quote for its last backslash: the folder all the
+# same.
+rm -f "$written"
+out=$(LANG=en_US.UTF-8 "$wine" "$exe" "$dir\"" 2>"$work/err" | tr -d '\r')
+check "a trailing quote from cmd's quoting stands for the backslash: $out $(cat "$work/err")" \
+  [ "$out" = "Wrote $dir\\vornex.prg with $count drawings." ]
+
 # Failures say why and change nothing.
 "$wine" "$exe" --bogus >/dev/null 2>"$work/err"
 check "an unknown option is a usage error" [ $? -eq 2 ]
