@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Each Windows executable carries its own resources, as Explorer's properties and the dialog
-# manager read them: vornex.exe the dialog and the original's version block, vornexgen.exe a
-# version block of its own and no dialog.
+# Each Windows executable carries its own resources, as Explorer's properties, the dialog
+# manager and the loader read them: vornex.exe the dialog and the original's version block,
+# vornexgen.exe a version block of its own and no dialog, and both an application manifest that
+# XP SP3 still takes.
 # Usage: ResourcesTest.sh WINDRES VERSION VORNEX.EXE VORNEXGEN.EXE
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
@@ -22,5 +23,17 @@ check "its version block names vornexgen" grep -q 'VALUE "InternalName", "vornex
 check "and its file" grep -q 'VALUE "OriginalFilename", "vornexgen.exe"$' "$work/vornexgen.rc"
 check "with the project's version $version" grep -q "FILEVERSION ${version//./, }\$" "$work/vornexgen.rc"
 check "and its messages' string table" grep -q '^STRINGTABLE' "$work/vornexgen.rc"
+
+for exe in vornex vornexgen; do
+  python3 "$(dirname "$0")/check-manifest.py" "$work/$exe.rc" "$exe" >"$work/$exe.manifest-checks"
+  status=$?
+  while IFS= read -r line; do
+    case $line in
+      ok:*) pass ;;
+      *) fail "$exe.exe's manifest: ${line#FAIL: }" ;;
+    esac
+  done <"$work/$exe.manifest-checks"
+  check "$exe.exe's manifest checks all ran and passed" [ "$status" -eq 0 ] && [ -s "$work/$exe.manifest-checks" ]
+done
 
 finish

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 // After windows.h, which it needs.
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <map>
@@ -103,7 +104,11 @@ std::string HelpFilePath(const std::string& exePath) {
   return (hasExtension ? exePath.substr(0, dot) : exePath) + ".HLP";
 }
 
-bool Initialize(int&, char**) { return true; }
+bool Initialize(int&, char**) {
+  // The manifest asks for common controls 6: on XP their dialogs fail unless comctl32 is loaded.
+  InitCommonControls();
+  return true;
+}
 
 HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd* parent, std::string& error) {
   const HWND hWnd = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId),
