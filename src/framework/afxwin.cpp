@@ -192,8 +192,7 @@ LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM lParam) {
   return TRUE;
 }
 
-// ---- CFolderPickerDialog
-// -------------------------------------------------------------------------
+// ---- CFolderPickerDialog ------------------------------------------------------------------------
 
 CFolderPickerDialog::CFolderPickerDialog(LPCTSTR lpszFolder, DWORD, CWnd* pParentWnd)
     : m_start(lpszFolder != nullptr ? lpszFolder : ""), m_pParentWnd(pParentWnd) {}

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,12 +14,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
-
-#include <QFileDialog>
-#include <QSettings>
 
 #include <clocale>
 #include <cstdio>
@@ -288,8 +287,6 @@ bool Initialize(int& argc, char** argv) {
   static std::string resourceName = appId != nullptr ? appId : "";
   static char* qtArguments[] = {name.data(), nameOption.data(), resourceName.data(), nullptr};
   static int qtCount = appId != nullptr ? 3 : 1;
-  // Without any window system Qt would abort with a core dump and a paragraph of advice; one
-  // line on stderr and a failure status say it.
   // A Wayland client cannot place its windows, and compositors put a dialog without a parent
   // where they like; through Xwayland the dialog is centred as its template asks. So X where the
   // session has it, Wayland where it has only that; a choice the user made stands, and is left
@@ -297,6 +294,8 @@ bool Initialize(int& argc, char** argv) {
   const bool choosePlatform =
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY");
   if (choosePlatform) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+  // Without any window system Qt would abort with a core dump and a paragraph of advice; one
+  // line on stderr and a failure status say it.
   g_qtMessages = qInstallMessageHandler(ReportFatalMessages);
   static QApplication* application = new QApplication(qtCount, qtArguments);
   qInstallMessageHandler(g_qtMessages);
