@@ -62,8 +62,14 @@ void TellUser(const programfile::Report& report) {
   std::string names;
   for (std::size_t i = 0; i < report.leftOut.size() && i < kListed; ++i) {
     std::string entry;
+    std::string why;
+    if (report.leftOut[i].notInCodePage) {
+      AfxLoadString(IDS_NOT_IN_CODE_PAGE, why);
+    } else {
+      why = DescribeUnsafeByte(report.leftOut[i].unsafeByte);
+    }
     AfxFormatString2(entry, IDS_LEFT_OUT_ENTRY, Printable(report.leftOut[i].name).c_str(),
-                     DescribeUnsafeByte(report.leftOut[i].unsafeByte).c_str());
+                     why.c_str());
     names += (i == 0 ? "" : "\n") + entry;
   }
   if (report.leftOutCount > kListed) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cwchar>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +65,68 @@ TEST_F(WriteProgramFileWin32Test, OnlyNamesThatEndInAscAreDrawingsWhateverTheirS
             (std::set<std::string>{m_dir / "B2.ASC", m_dir / "ok.asc"}))
       << "short name of part.ascii: " << shortName;
   EXPECT_EQ(report.drawingCount, 2u);
+}
+
+// Names are kept in UTF-16; the file holds them in the ANSI code page. A name with a character
+// that code page has no form for is left out and told, never written with '?' in its place.
+TEST_F(WriteProgramFileWin32Test,
+       NamesTheCodePageCannotHoldAreLeftOutNeverWrittenWithQuestionMarks) {
+  const UINT codePage = GetACP();
+  RecordProperty("ansi_code_page", static_cast<int>(codePage));
+  const struct {
+    const wchar_t* name;
+    bool listed;
+  } rows[] = {
+      {L"ok.asc", true},
+      {L"a\xD83D\xDE00.asc", false},                            // an emoji: in no ANSI code page
+      {L"\xD55C.asc", codePage == 949},                         // Korean
+      {L"\x56FE\x7EB8.asc", codePage == 936},                   // Simplified Chinese
+      {L"caf\x00E9.asc", codePage == 1252 || codePage == 936},  // é: Western, and GBK has it
+  };
+  for (const auto& row : rows) {
+    const HANDLE file = CreateFileW(
+        (std::wstring(m_dir.Path().begin(), m_dir.Path().end()) + L"\\" + row.name).c_str(),
+        GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+
+  const Report report = Generate();
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  std::size_t listed = 0;
+  for (const auto& row : rows) listed += row.listed ? 1 : 0;
+  EXPECT_EQ(report.drawingCount, listed) << "code page " << codePage;
+  EXPECT_EQ(report.leftOut.size(), std::size(rows) - listed) << "code page " << codePage;
+  for (const auto& entry : report.leftOut) EXPECT_TRUE(entry.notInCodePage) << entry.name;
+  EXPECT_EQ(Output().find('?'), std::string::npos) << Output();
+  EXPECT_NE(Output().find("\\ok.asc\""), std::string::npos);
+}
+
+// A folder whose path the code page cannot hold cannot be named in the file at all.
+TEST_F(WriteProgramFileWin32Test, AFolderTheCodePageCannotHoldIsRefusedAndNothingWritten) {
+  const std::wstring folder =
+      std::wstring(m_dir.Path().begin(), m_dir.Path().end()) + L"\\a\xD83D\xDE00";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+  const Report report = programfile::WriteProgramFile();
+  SetCurrentDirectoryA(m_dir.Path().c_str());
+
+  EXPECT_EQ(report.failedStep, Step::kReadDirectory);
+  EXPECT_EQ(report.error.code, static_cast<int>(ERROR_NO_UNICODE_TRANSLATION))
+      << report.error.reason;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  std::size_t entries = 0;
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (std::wcscmp(data.cFileName, L".") != 0 && std::wcscmp(data.cFileName, L"..") != 0)
+        ++entries;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  EXPECT_EQ(entries, 0u) << "something was written";
+  SetCurrentDirectoryA(m_dir.Path().c_str());
 }
 
 TEST_F(WriteProgramFileWin32Test, FileHeldOpenWithoutSharingIsNotReplaced) {

@@ -35,9 +35,12 @@ std::string SuccessLine(const programfile::Report& report, const std::string& ta
 std::vector<std::string> LeftOutLines(const programfile::Report& report) {
   std::vector<std::string> lines;
   for (const auto& leftOut : report.leftOut) {
+    const std::string why = leftOut.notInCodePage
+                                ? Tr("a character the system's code page has no form for")
+                                : DescribeUnsafeByte(leftOut.unsafeByte);
     lines.push_back(
         Fill(Tr("left out '%1': its name holds %2, which the program file cannot carry"),
-             {Printable(leftOut.name), DescribeUnsafeByte(leftOut.unsafeByte)}));
+             {Printable(leftOut.name), why}));
   }
   if (report.leftOutCount > report.leftOut.size()) {
     const std::size_t more = report.leftOutCount - report.leftOut.size();

@@ -27,6 +27,10 @@ class DirectorySearch {
   /// Sets `name` to the next matching entry and returns true. Returns false at the end of the list
   /// with `error.code` 0, or when the listing failed, with the reason in `error`.
   virtual bool Next(std::string& name, SystemError& error) = 0;
+  /// Whether the name Next() gave last is the entry's name exactly. On Windows, names are kept in
+  /// UTF-16 and given in the ANSI code page: a character that has no form there (Korean under a
+  /// Chinese code page, an emoji under any) comes as '?', and such a name names no file.
+  virtual bool NameIsExact() const { return true; }
 };
 
 /// A new version of a file, written aside in the same directory and put in place only by Commit().
@@ -46,7 +50,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// The absolute path of the process's working directory as the system reports it.
+  /// The absolute path of the process's working directory as the system reports it. On Windows,
+  /// a path the ANSI code page cannot hold is a failure (ERROR_NO_UNICODE_TRANSLATION).
   virtual bool ReadCurrentDirectory(std::string& directory, SystemError& error) = 0;
   /// Starts a search of the working directory. Matching ignores letter case; entries of every
   /// kind match. An empty directory is an empty search, not a failure.

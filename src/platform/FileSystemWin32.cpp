@@ -1,6 +1,11 @@
-// The file calls on Windows: the A functions only, so every name is bytes in the ANSI code page.
+// The file calls on Windows. The folder and its entries are read in UTF-16, as Windows keeps
+// them, and given in the ANSI code page, the bytes the program file holds; the files written have
+// ASCII names, and go through the A functions.
 
 #include <windows.h>
+
+#include <cwchar>
+#include <string>
 
 #include "platform/FileSystem.h"
 #include "platform/TemporaryName.h"
@@ -61,10 +66,33 @@ void SetFromCode(SystemError& error, DWORD code) {
 
 void SetFromLastError(SystemError& error) { SetFromCode(error, GetLastError()); }
 
+// `wide` in the ANSI code page, the bytes the program file holds. False where a character has no
+// form there: no best-fit stand-in (ü for ǖ) and no default character ('?') is taken for one.
+bool ToAnsi(const wchar_t* wide, int length, std::string& ansi) {
+  ansi.clear();
+  if (length == 0) return true;
+  BOOL usedDefault = FALSE;
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0,
+                                       nullptr, &usedDefault);
+  if (size <= 0) return false;
+  ansi.resize(static_cast<std::size_t>(size));
+  usedDefault = FALSE;
+  const int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, ansi.data(),
+                                          size, nullptr, &usedDefault);
+  if (written != size) return false;
+  // Best fit is off, but a round trip tells the characters the code page really holds.
+  if (usedDefault) return false;
+  std::wstring back(static_cast<std::size_t>(length), L'\0');
+  const int read =
+      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), size, back.data(), length);
+  return read == length && back.compare(0, static_cast<std::size_t>(length), wide,
+                                        static_cast<std::size_t>(length)) == 0;
+}
+
 class Win32DirectorySearch final : public DirectorySearch {
  public:
   // `handle` is INVALID_HANDLE_VALUE for a search that found nothing at all.
-  Win32DirectorySearch(HANDLE handle, const WIN32_FIND_DATAA& first, std::string pattern)
+  Win32DirectorySearch(HANDLE handle, const WIN32_FIND_DATAW& first, std::string pattern)
       : m_handle(handle),
         m_data(first),
         m_haveData(handle != INVALID_HANDLE_VALUE),
@@ -79,14 +107,27 @@ class Win32DirectorySearch final : public DirectorySearch {
     for (;;) {
       if (!m_haveData) {
         if (m_handle == INVALID_HANDLE_VALUE) return false;
-        if (!FindNextFileA(m_handle, &m_data)) {
+        if (!FindNextFileW(m_handle, &m_data)) {
           // Only the end of the list ends it quietly; anything else would drop drawings.
           if (GetLastError() != ERROR_NO_MORE_FILES) SetFromLastError(error);
           return false;
         }
       }
       m_haveData = false;
-      const std::string found = m_data.cFileName;
+      std::string found;
+      m_exact = ToAnsi(m_data.cFileName, static_cast<int>(wcslen(m_data.cFileName)), found);
+      if (!m_exact) {
+        // Shown with '?' where a character has no form, as the ANSI calls would have given it.
+        found.clear();
+        const int size =
+            WideCharToMultiByte(CP_ACP, 0, m_data.cFileName, -1, nullptr, 0, nullptr, nullptr);
+        if (size > 1) {
+          found.resize(static_cast<std::size_t>(size));
+          WideCharToMultiByte(CP_ACP, 0, m_data.cFileName, -1, found.data(), size, nullptr,
+                              nullptr);
+          found.resize(static_cast<std::size_t>(size - 1));
+        }
+      }
       if (found == "." || found == "..") continue;
       // The system matches 8.3 short names too: part.ascii is PART~1.ASC there. Only the name
       // the user sees decides, as on Linux.
@@ -96,11 +137,14 @@ class Win32DirectorySearch final : public DirectorySearch {
     }
   }
 
+  bool NameIsExact() const override { return m_exact; }
+
  private:
   HANDLE m_handle;
-  WIN32_FIND_DATAA m_data;
+  WIN32_FIND_DATAW m_data;
   bool m_haveData;
   std::string m_pattern;
+  bool m_exact = true;
 };
 
 class Win32ReplacementFile final : public ReplacementFile {
@@ -201,21 +245,24 @@ class Win32FileSystem final : public FileSystem {
  public:
   bool ReadCurrentDirectory(std::string& directory, SystemError& error) override {
     // The first answer is the size needed; the directory may change in between, so ask again.
-    DWORD size = GetCurrentDirectoryA(0, nullptr);
+    // In UTF-16, as Windows keeps it: the ANSI call puts '?' for what the code page lacks.
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
     for (;;) {
       if (size == 0) {
         SetFromLastError(error);
         return false;
       }
-      std::string buffer(size, '\0');
-      const DWORD length = GetCurrentDirectoryA(size, buffer.data());
+      std::wstring buffer(size, L'\0');
+      const DWORD length = GetCurrentDirectoryW(size, buffer.data());
       if (length == 0) {
         SetFromLastError(error);
         return false;
       }
       if (length < size) {
-        buffer.resize(length);
-        directory = std::move(buffer);
+        if (!ToAnsi(buffer.data(), static_cast<int>(length), directory)) {
+          SetFromCode(error, ERROR_NO_UNICODE_TRANSLATION);
+          return false;
+        }
         return true;
       }
       size = length;
@@ -223,8 +270,10 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) override {
-    WIN32_FIND_DATAA data{};
-    const HANDLE handle = FindFirstFileA(pattern, &data);
+    WIN32_FIND_DATAW data{};
+    std::wstring widePattern;
+    for (const char* c = pattern; *c != '\0'; ++c) widePattern += static_cast<wchar_t>(*c);
+    const HANDLE handle = FindFirstFileW(widePattern.c_str(), &data);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) {

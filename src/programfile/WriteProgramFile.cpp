@@ -53,6 +53,10 @@ Report WriteProgramFile(platform::FileSystem& fileSystem) {
   buffer.reserve(kFlushSize + 1024);
   std::string name;
   while (search->Next(name, report.error)) {
+    if (!search->NameIsExact()) {
+      if (++report.leftOutCount <= Report::kMaxNamesKept) report.leftOut.push_back({name, 0, true});
+      continue;
+    }
     if (const auto byte = FindUnsafeByte(name)) {
       if (++report.leftOutCount <= Report::kMaxNamesKept) report.leftOut.push_back({name, *byte});
       continue;

@@ -24,6 +24,9 @@ enum class Step {
 struct LeftOutName {
   std::string name;
   unsigned char unsafeByte;  ///< the first byte of it that cannot be written
+  /// Or: a character of it has no form in the system's code page (Windows), and `name` shows it
+  /// as '?'; `unsafeByte` is 0.
+  bool notInCodePage = false;
 };
 
 /// What a generation did. On failure nothing was changed: no program file was written, an old one

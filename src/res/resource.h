@@ -16,6 +16,7 @@
 #define IDS_CONTROL_CHARACTER 209
 #define IDS_LEFT_OUT_MORE 210
 #define IDS_FAILED_CREATE 211
+#define IDS_NOT_IN_CODE_PAGE 216
 
 // Starting in a folder.
 #define IDS_CHOOSE_FOLDER 212

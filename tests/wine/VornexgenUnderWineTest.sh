@@ -55,6 +55,18 @@ out=$(LANG=en_US.UTF-8 "$wine" "$exe" "$dir\"" 2>"$work/err" | tr -d '\r')
 check "a trailing quote from cmd's quoting stands for the backslash: $out $(cat "$work/err")" \
   [ "$out" = "Wrote $dir\\vornex.prg with $count drawings." ]
 
+# A name with a character the ANSI code page has no form for (an emoji, in any; 1252 here) is
+# left out and told, never written with '?' for the character.
+mkdir "$work/odd"
+printf 'drawing\r\n' >"$work/odd/ok.asc"
+printf 'drawing\r\n' >"$work/odd/a😀.asc"
+odd=$(cd "$work/odd" && LC_ALL=C.UTF-8 "$wine" cmd /c cd | tr -d '\r')
+out=$(LC_ALL=C.UTF-8 "$wine" "$exe" "$odd" 2>"$work/err" | tr -d '\r')
+check "only the name the code page holds is written: $out" [ "$out" = "Wrote $odd\\vornex.prg with 1 drawing." ]
+check "the other is left out and told: $(cat "$work/err")" \
+  grep -q "^vornexgen: left out 'a?*\.asc': its name holds a character the system's code page has no form for" "$work/err"
+check "and no '?' stands in the file" sh -c "! grep -q '?' '$work/odd/vornex.prg'"
+
 # Failures say why and change nothing.
 "$wine" "$exe" --bogus >/dev/null 2>"$work/err"
 check "an unknown option is a usage error" [ $? -eq 2 ]
