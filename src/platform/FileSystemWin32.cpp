@@ -71,17 +71,19 @@ void SetFromLastError(SystemError& error) { SetFromCode(error, GetLastError()); 
 bool ToAnsi(const wchar_t* wide, int length, std::string& ansi) {
   ansi.clear();
   if (length == 0) return true;
+  // Where the ANSI code page is UTF-8 (a Windows 10 option), neither flag nor default character
+  // may be asked for; every character has a form there, and the round trip below still holds.
+  const bool utf8 = GetACP() == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   BOOL usedDefault = FALSE;
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0,
-                                       nullptr, &usedDefault);
-  if (size <= 0) return false;
+  BOOL* const used = utf8 ? nullptr : &usedDefault;
+  const int size = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, nullptr, used);
+  if (size <= 0 || usedDefault) return false;
   ansi.resize(static_cast<std::size_t>(size));
-  usedDefault = FALSE;
-  const int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, ansi.data(),
-                                          size, nullptr, &usedDefault);
-  if (written != size) return false;
-  // Best fit is off, but a round trip tells the characters the code page really holds.
-  if (usedDefault) return false;
+  const int written =
+      WideCharToMultiByte(CP_ACP, flags, wide, length, ansi.data(), size, nullptr, used);
+  if (written != size || usedDefault) return false;
+  // Best fit is off, but only a round trip tells the characters the code page really holds.
   std::wstring back(static_cast<std::size_t>(length), L'\0');
   const int read =
       MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), size, back.data(), length);
