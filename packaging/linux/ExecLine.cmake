@@ -1,5 +1,5 @@
-# Sets VORNEX_EXEC to VORNEX_PROGRAM as the first word of a desktop entry's Exec key, by the
-# Desktop Entry Specification: quoted, with ", `, $ and \ escaped inside the quotes, % doubled as
+# Sets VORNEX_EXEC to VORNEX_PROGRAM as the first word of a desktop entry's Exec key, by
+# freedesktop.org's rules for desktop entries: quoted, with ", `, $ and \ escaped inside the quotes, % doubled as
 # field codes want, and each backslash doubled once more, as a key's string value wants. Then any
 # prefix (a space, %, Chinese) starts the program, and no character of it is a field code or a
 # shell's.
