@@ -2,11 +2,11 @@
 
 #include "vornex.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/FileSystem.h"
 #include "platform/FileUri.h"
+#include "platform/Process.h"
 #include "programfile/Printable.h"
 #include "vornexDlg.h"
 
@@ -29,12 +29,6 @@ class CVornexCommandLineInfo : public CCommandLineInfo {
   bool m_bChooseFolder = false;
   bool m_bError = false;
 };
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr) home = std::getenv("USERPROFILE");
-  return home != nullptr ? home : "";
-}
 
 }  // namespace
 
@@ -74,7 +68,7 @@ bool CVornexApp::EnterFolder() {
   }
   std::string folder = cmdInfo.m_strFileName;
   if (folder.empty() && cmdInfo.m_bChooseFolder) {
-    CFolderPickerDialog picker(HomeFolder().c_str());
+    CFolderPickerDialog picker(platform::HomeFolder().c_str());
     AfxLoadString(IDS_CHOOSE_FOLDER, picker.m_title);
     if (picker.DoModal() != IDOK) return false;  // cancelled: nothing to do, nothing written
     folder = picker.GetFolderPath();

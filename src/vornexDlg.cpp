@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "programfile/Printable.h"
 #include "programfile/WriteProgramFile.h"
 
@@ -24,8 +25,8 @@ std::string DescribeUnsafeByte(unsigned char byte) {
 void TellUser(const programfile::Report& report) {
   using programfile::Printable;
   using programfile::Step;
-  const std::string path = Printable(report.path);
-  const std::string directory = Printable(report.directory);
+  const std::string path = Printable(platform::ShownText(report.path));
+  const std::string directory = Printable(platform::ShownText(report.directory));
   const char* reason = report.error.reason.c_str();
   std::string message;
   switch (report.failedStep) {
@@ -68,8 +69,8 @@ void TellUser(const programfile::Report& report) {
     } else {
       why = DescribeUnsafeByte(report.leftOut[i].unsafeByte);
     }
-    AfxFormatString2(entry, IDS_LEFT_OUT_ENTRY, Printable(report.leftOut[i].name).c_str(),
-                     why.c_str());
+    AfxFormatString2(entry, IDS_LEFT_OUT_ENTRY,
+                     Printable(programfile::ShownName(report.leftOut[i])).c_str(), why.c_str());
     names += (i == 0 ? "" : "\n") + entry;
   }
   if (report.leftOutCount > kListed) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/WideText.h"
 #include "programfile/WriteProgramFile.h"
 #include "support/GeneratorTest.h"
 #include "support/ProgramFileText.h"
@@ -99,6 +100,14 @@ TEST_F(WriteProgramFileWin32Test,
   EXPECT_EQ(report.drawingCount, listed) << "code page " << codePage;
   EXPECT_EQ(report.leftOut.size(), std::size(rows) - listed) << "code page " << codePage;
   for (const auto& entry : report.leftOut) EXPECT_TRUE(entry.notInCodePage) << entry.name;
+  // Told by their own names, as the wide-character messages show them.
+  std::set<std::string> shown;
+  for (const auto& entry : report.leftOut) shown.insert(programfile::ShownName(entry));
+  std::set<std::string> expected;
+  for (const auto& row : rows) {
+    if (!row.listed) expected.insert(platform::ToUtf8(row.name));
+  }
+  EXPECT_EQ(shown, expected);
   EXPECT_EQ(Output().find('?'), std::string::npos) << Output();
   EXPECT_NE(Output().find("\\ok.asc\""), std::string::npos);
 }

@@ -9,6 +9,15 @@ namespace cli {
 
 using programfile::Printable;
 
+namespace {
+
+// A name or path the generation read, as the user is shown it.
+std::string Shown(const std::string& systemText) {
+  return Printable(platform::ShownText(systemText));
+}
+
+}  // namespace
+
 std::string DescribeUnsafeByte(unsigned char byte) {
   if (byte == '"') return Tr("a double quote");
   char code[8];
@@ -40,7 +49,7 @@ std::vector<std::string> LeftOutLines(const programfile::Report& report) {
                                 : DescribeUnsafeByte(leftOut.unsafeByte);
     lines.push_back(
         Fill(Tr("left out '%1': its name holds %2, which the program file cannot carry"),
-             {Printable(leftOut.name), why}));
+             {Printable(programfile::ShownName(leftOut)), why}));
   }
   if (report.leftOutCount > report.leftOut.size()) {
     const std::size_t more = report.leftOutCount - report.leftOut.size();
@@ -55,7 +64,7 @@ std::vector<std::string> LeftOutLines(const programfile::Report& report) {
 std::string FailureLine(const programfile::Report& report, const std::string& target) {
   using programfile::Step;
   const std::string& reason = report.error.reason;
-  const std::string directory = Printable(report.directory);
+  const std::string directory = Shown(report.directory);
   switch (report.failedStep) {
     case Step::kNone:
       break;
@@ -84,14 +93,14 @@ std::vector<std::string> WarningLines(const programfile::Report& report) {
   if (report.directoryIdeasRejects) {
     lines.push_back(Fill(Tr("warning: the folder's path %1 holds a space or a character beyond "
                             "printable ASCII; I-Deas does not accept it"),
-                         {Printable(report.directory)}));
+                         {Shown(report.directory)}));
   }
   std::size_t warned = 0;
   for (const std::string& name : report.namesIdeasRejects) {
     if (warned == programfile::Report::kMaxNamesListed) break;
     lines.push_back(Fill(Tr("warning: the name '%1' holds a space or a character beyond printable "
                             "ASCII; I-Deas does not accept it"),
-                         {Printable(name)}));
+                         {Shown(name)}));
     ++warned;
   }
   if (report.namesIdeasRejectsCount > warned) {

@@ -15,7 +15,8 @@ namespace cli {
 /// LC_MESSAGES, LANG), on Windows from the console's output code page (936 speaks Chinese).
 void SetUpLanguage();
 
-/// `english` in the user's language, in the terminal's encoding.
+/// `english` in the user's language, as the user is shown text: UTF-8 on Windows, the locale's
+/// encoding elsewhere.
 std::string Tr(const char* english);
 /// The form of `singular` / `plural` for `count`, in the user's language.
 std::string TrPlural(const char* singular, const char* plural, std::size_t count);

@@ -1,11 +1,12 @@
 // The user's language on Windows: Chinese from the executable's string table where the console
-// shows code page 936, English elsewhere, each printed in the console's code page.
+// shows code page 936, English elsewhere; in UTF-8, as every text the program shows.
 
 #include <windows.h>
 
 #include <cstring>
 
 #include "cli/Translate.h"
+#include "platform/WideText.h"
 
 namespace cli {
 namespace {
@@ -28,10 +29,7 @@ std::string Lookup(const char* english) {
     wchar_t text[4096];
     const int length = LoadStringW(GetModuleHandleA(nullptr), entry.id, text, 4096);
     if (length <= 0) break;
-    const int size = WideCharToMultiByte(936, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(936, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
+    return platform::ToUtf8(std::wstring_view(text, static_cast<std::size_t>(length)));
   }
   return english;
 }

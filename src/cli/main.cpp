@@ -2,12 +2,10 @@
 
 #include <getopt.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/Messages.h"
 #include "cli/Translate.h"
@@ -40,36 +38,29 @@ const char kHelp[] =
     "1 if it was not, 2 for a usage error, and 3 if it was written but this could not be\n"
     "reported on standard output or standard error.\n";
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "vornexgen: %s\n%s\n", message.c_str(),
-               cli::Tr("Try 'vornexgen --help' for more information.").c_str());
-  return kExitUsage;
+using platform::StandardStream;
+
+bool g_complaintLost = false;
+
+void Complain(const std::string& line) {
+  platform::SystemError error;
+  if (!platform::WriteText(StandardStream::kError, "vornexgen: " + line + "\n", error)) {
+    g_complaintLost = true;
+  }
 }
 
-void Complain(const std::string& line) { std::fprintf(stderr, "vornexgen: %s\n", line.c_str()); }
-
-int ErrorCode() { return errno != 0 ? errno : EIO; }
-
-// Flushes and closes standard output, so that nothing waits in a buffer: a full or closed output
-// is found here, as GNU tools find it at exit. False with the first error in `code`.
-bool CloseStandardOutput(int& code) {
-  errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  code = ErrorCode();
-  errno = 0;
-  if (std::fclose(stdout) == 0 && flushed) return true;
-  if (flushed) code = ErrorCode();
-  return false;
+int UsageError(const std::string& message) {
+  Complain(message + "\n" + cli::Tr("Try 'vornexgen --help' for more information."));
+  return kExitUsage;
 }
 
 // Writes `text` to standard output and closes it. Says what went wrong.
 bool Deliver(const std::string& text, std::string& problem) {
-  errno = 0;
-  const bool put = std::fputs(text.c_str(), stdout) >= 0;
-  const int putCode = ErrorCode();
-  int code = 0;
-  if (CloseStandardOutput(code) && put) return true;
-  problem = std::strerror(put ? code : putCode);
+  platform::SystemError error;
+  const bool put = platform::WriteText(StandardStream::kOutput, text, error);
+  platform::SystemError closing;
+  if (platform::CloseStandardOutput(closing) && put) return true;
+  problem = put ? closing.reason : error.reason;
   return false;
 }
 
@@ -95,21 +86,12 @@ class PrintingFileSystem final : public platform::FileSystem {
   class StandardOutput final : public platform::ReplacementFile {
    public:
     bool Write(const char* data, std::size_t size, platform::SystemError& error) override {
-      errno = 0;
-      return std::fwrite(data, 1, size, stdout) == size || Failed(ErrorCode(), error);
+      return platform::WriteStandard(StandardStream::kOutput, data, size, error);
     }
     bool Close(platform::SystemError& error) override {
-      int code = 0;
-      return CloseStandardOutput(code) || Failed(code, error);
+      return platform::CloseStandardOutput(error);
     }
     bool Commit(platform::SystemError&) override { return true; }
-
-   private:
-    static bool Failed(int code, platform::SystemError& error) {
-      error.code = code;
-      error.reason = std::strerror(code);
-      return false;
-    }
   };
 
   platform::FileSystem& m_real = platform::SystemFileSystem();
@@ -187,8 +169,9 @@ int Generate(const Options& options) {
   PrintingFileSystem printing;
   const programfile::Report report =
       options.print ? programfile::WriteProgramFile(printing) : programfile::WriteProgramFile();
-  const std::string target =
-      options.print ? cli::Tr("standard output") : programfile::Printable(report.path);
+  const std::string target = options.print
+                                 ? cli::Tr("standard output")
+                                 : programfile::Printable(platform::ShownText(report.path));
   if (!report.Succeeded()) {
     Complain(cli::FailureLine(report, target));
     return kExitFailure;
@@ -207,8 +190,7 @@ int Generate(const Options& options) {
     }
   }
   // The left-out names are part of the report: lost on the way, the user would not know.
-  if (std::fflush(stderr) != 0 || std::ferror(stderr) != 0) return kExitUnreported;
-  return 0;
+  return g_complaintLost ? kExitUnreported : 0;
 }
 
 }  // namespace
@@ -216,7 +198,15 @@ int Generate(const Options& options) {
 int main(int argc, char** argv) {
   if (!platform::OpenStandardDescriptors()) return kExitFailure;
   cli::SetUpLanguage();
+  // The arguments as the user gave them, which on Windows argv may not hold.
+  std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+  std::vector<char*> args{argc > 0 ? argv[0] : const_cast<char*>("vornexgen")};
+  for (std::string& argument : arguments) args.push_back(argument.data());
+  args.push_back(nullptr);
   Options options;
-  if (const int status = ParseOptions(argc, argv, options); status != 0) return status;
+  if (const int status = ParseOptions(static_cast<int>(args.size() - 1), args.data(), options);
+      status != 0) {
+    return status;
+  }
   return options.help || options.version ? HelpOrVersion(options) : Generate(options);
 }

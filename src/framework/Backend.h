@@ -38,10 +38,12 @@ HDC BeginPaint(HWND hWnd);
 void EndPaint(HWND hWnd, HDC hDC);
 /// Icon resource `id` at the standard icon size; the backend keeps it for the life of the process.
 HICON LoadIcon(UINT id);
-/// String resource `id` in the system's ANSI encoding.
+/// String resource `id`, in UTF-8.
 bool LoadString(UINT id, std::string& text);
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+/// Starts the help engine on `helpFile`: WinHelp on Windows, the desktop's opener elsewhere.
+bool WinHelp(HWND owner, const std::string& helpFile, UINT command, DWORD_PTR data);
 /// The system's folder chooser, opened in `start` and titled `title` (the system's own title when
 /// empty); true with the folder's path in `chosen` once one was chosen.
 bool ChooseFolder(HWND owner, const std::string& start, const std::string& title,

@@ -253,7 +253,8 @@ void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
     AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
     return;
   }
-  if (!::WinHelp(mainWnd != nullptr ? mainWnd->m_hWnd : nullptr, m_pszHelpFilePath, nCmd, dwData)) {
+  if (!afxbackend::WinHelp(mainWnd != nullptr ? mainWnd->m_hWnd : nullptr,
+                           m_pszHelpFilePath != nullptr ? m_pszHelpFilePath : "", nCmd, dwData)) {
     AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
   }
 }
@@ -358,7 +359,9 @@ bool AfxWinInit(int& argc, char** argv) {
   app->m_pszAppName = app->m_appName.c_str();
   app->m_pszHelpFilePath = app->m_helpFilePath.c_str();
   app->m_arguments.clear();
-  for (int i = 1; i < argc; ++i) app->m_arguments.push_back(platform::PathArgument(argv[i]));
+  for (std::string& argument : platform::ProgramArguments(argc, argv)) {
+    app->m_arguments.push_back(platform::PathArgument(std::move(argument)));
+  }
   return afxbackend::Initialize(argc, argv);
 }
 

@@ -2,7 +2,8 @@
 
 // Our application framework: the part of MFC this program is written against, with the same
 // names and shapes. Application code includes this header only; the window system underneath
-// (Qt on Linux) stays behind it.
+// (Qt on Linux) stays behind it. Its texts are UTF-8 on Windows too, which the wide-character API
+// shows whatever the system's ANSI code page.
 
 #include <string>
 #include <vector>
@@ -292,7 +293,7 @@ void AfxEnableControlContainer();
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));
 
-/// The string resource `nID` in the system's ANSI encoding; false when there is none.
+/// The string resource `nID`, in UTF-8; false when there is none.
 BOOL AfxLoadString(UINT nID, std::string& rString);
 /// The string resource `nIDS` with %1 (and %2) replaced.
 void AfxFormatString1(std::string& rString, UINT nIDS, LPCTSTR lpsz1);

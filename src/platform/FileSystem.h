@@ -5,13 +5,17 @@
 #include <string>
 
 // Our stand-in for the operating system's file calls. Every call reports failure through its
-// result and a SystemError; none throws. Names are byte strings in the system's own encoding.
+// result and a SystemError; none throws. The names and paths a generation reads and writes
+// (FileSystem) are byte strings in the system's own encoding, the bytes the program file holds:
+// the ANSI code page on Windows. Everything else here, the paths the user gives and the texts the
+// user is shown, is UTF-8 on Windows, where the wide-character API takes it, and the system's own
+// bytes elsewhere.
 namespace platform {
 
 /// What the operating system said when a call failed.
 struct SystemError {
   int code = 0;        ///< errno on POSIX, GetLastError() on Windows; 0 when nothing failed
-  std::string reason;  ///< the system's own words for it
+  std::string reason;  ///< the system's own words for it, as the user is shown text
 };
 
 /// The system's own words for error `code` (errno on POSIX, GetLastError() on Windows), without
@@ -28,8 +32,9 @@ class DirectorySearch {
   /// with `error.code` 0, or when the listing failed, with the reason in `error`.
   virtual bool Next(std::string& name, SystemError& error) = 0;
   /// Whether the name Next() gave last is the entry's name exactly. On Windows, names are kept in
-  /// UTF-16 and given in the ANSI code page: a character that has no form there (Korean under a
-  /// Chinese code page, an emoji under any) comes as '?', and such a name names no file.
+  /// UTF-16 and given in the ANSI code page; a name with a character that has no form there
+  /// (Korean under a Chinese code page, an emoji under any) cannot be, and comes instead in UTF-8,
+  /// for the user to be shown: as bytes of the code page it would name no file.
   virtual bool NameIsExact() const { return true; }
 };
 
@@ -72,10 +77,15 @@ extern const char kPathSeparator;
 /// The running system's file calls.
 FileSystem& SystemFileSystem();
 
-/// Makes `directory` the process's working directory: for the front ends, before a generation.
+/// Makes `directory`, as the user gave it, the process's working directory: for the front ends,
+/// before a generation.
 bool ChangeDirectory(const std::string& directory, SystemError& error);
 
 /// Whether `path` names a file (not a folder) that exists, its links followed.
 bool IsExistingFile(const std::string& path);
+
+/// A name or path as a generation read it, as the user is shown text: on Windows from the ANSI
+/// code page into UTF-8; elsewhere as it is.
+std::string ShownText(const std::string& systemText);
 
 }  // namespace platform

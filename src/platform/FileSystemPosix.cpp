@@ -304,6 +304,8 @@ bool ChangeDirectory(const std::string& directory, SystemError& error) {
   return true;
 }
 
+std::string ShownText(const std::string& systemText) { return systemText; }
+
 FileSystem& SystemFileSystem() {
   static PosixFileSystem fileSystem;
   return fileSystem;

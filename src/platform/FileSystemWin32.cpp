@@ -1,6 +1,6 @@
 // The file calls on Windows. The folder and its entries are read in UTF-16, as Windows keeps
 // them, and given in the ANSI code page, the bytes the program file holds; the files written have
-// ASCII names, and go through the A functions.
+// ASCII names, and go through the A functions. What the user gives and is shown is UTF-8.
 
 #include <windows.h>
 
@@ -9,52 +9,31 @@
 
 #include "platform/FileSystem.h"
 #include "platform/TemporaryName.h"
+#include "platform/WideText.h"
 #include "platform/Wildcard.h"
 
 namespace platform {
 
 const char kPathSeparator = '\\';
 
-namespace {
-
-// Whether `reason` ends in a full stop, "." or, in a Chinese or Japanese code page, "。": where it
-// begins, or npos. The last character is found from the start, since a trail byte of a
-// double-byte character may look like anything.
-std::size_t FinalFullStop(const std::string& reason) {
-  std::size_t last = std::string::npos;
-  for (std::size_t at = 0; at < reason.size();) {
-    last = at;
-    at += IsDBCSLeadByte(static_cast<BYTE>(reason[at])) && at + 1 < reason.size() ? 2 : 1;
-  }
-  if (last == std::string::npos) return last;
-  wchar_t wide[2];
-  const int count = MultiByteToWideChar(CP_ACP, 0, reason.data() + last,
-                                        static_cast<int>(reason.size() - last), wide, 2);
-  return count == 1 && (wide[0] == L'.' || wide[0] == L'\x3002' || wide[0] == L'\xFF0E')
-             ? last
-             : std::string::npos;
-}
-
-}  // namespace
-
 std::string ErrorText(int code) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = length != 0 && text != nullptr ? std::string(text, length)
-                                                      : "system error " + std::to_string(code);
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason = length != 0 && text != nullptr ? std::wstring(text, length) : L"";
   if (text != nullptr) LocalFree(text);
+  if (reason.empty()) return "system error " + std::to_string(code);
   // Our messages go on after the reason: its line break and its own full stop go.
-  for (;;) {
-    while (!reason.empty() &&
-           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
-      reason.pop_back();
+  while (!reason.empty()) {
+    const wchar_t last = reason.back();
+    if (last != L'\n' && last != L'\r' && last != L' ' && last != L'.' && last != L'\x3002' &&
+        last != L'\xFF0E') {
+      break;
     }
-    const std::size_t stop = FinalFullStop(reason);
-    if (stop == std::string::npos) return reason;
-    reason.erase(stop);
+    reason.pop_back();
   }
+  return ToUtf8(reason);
 }
 
 namespace {
@@ -118,18 +97,8 @@ class Win32DirectorySearch final : public DirectorySearch {
       m_haveData = false;
       std::string found;
       m_exact = ToAnsi(m_data.cFileName, static_cast<int>(wcslen(m_data.cFileName)), found);
-      if (!m_exact) {
-        // Shown with '?' where a character has no form, as the ANSI calls would have given it.
-        found.clear();
-        const int size =
-            WideCharToMultiByte(CP_ACP, 0, m_data.cFileName, -1, nullptr, 0, nullptr, nullptr);
-        if (size > 1) {
-          found.resize(static_cast<std::size_t>(size));
-          WideCharToMultiByte(CP_ACP, 0, m_data.cFileName, -1, found.data(), size, nullptr,
-                              nullptr);
-          found.resize(static_cast<std::size_t>(size - 1));
-        }
-      }
+      // Such a name can only be shown to the user, who reads it as it is.
+      if (!m_exact) found = ToUtf8(m_data.cFileName);
       if (found == "." || found == "..") continue;
       // The system matches 8.3 short names too: part.ascii is PART~1.ASC there. Only the name
       // the user sees decides, as on Linux.
@@ -314,16 +283,25 @@ class Win32FileSystem final : public FileSystem {
 }  // namespace
 
 bool IsExistingFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(ToUtf16(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool ChangeDirectory(const std::string& directory, SystemError& error) {
-  if (!SetCurrentDirectoryA(directory.c_str())) {
+  if (!SetCurrentDirectoryW(ToUtf16(directory).c_str())) {
     SetFromLastError(error);
     return false;
   }
   return true;
+}
+
+std::string ShownText(const std::string& systemText) {
+  if (systemText.empty()) return {};
+  const int size = static_cast<int>(systemText.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, systemText.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, systemText.data(), size, wide.data(), length);
+  return ToUtf8(wide);
 }
 
 FileSystem& SystemFileSystem() {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
 
 namespace platform {
 
@@ -16,6 +20,15 @@ bool OpenStandardDescriptors();
 /// directory of now. Empty, with the reason in `problem`, if it cannot be told.
 std::string ExecutablePath(const char* argv0, std::string* problem = nullptr);
 
+/// The program's arguments after its name, as the user gave them. On Windows they are read from
+/// the command line in UTF-16 and given in UTF-8: `argv` has '?' for what the ANSI code page
+/// lacks. Elsewhere, `argv` as it is.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+/// The user's home folder, as the user is shown text: HOME, or on Windows USERPROFILE; empty
+/// when it is not set.
+std::string HomeFolder();
+
 /// A program argument that names a path, as the user meant it. On Windows a trailing '"' is the
 /// backslash that cmd's quoting ate ("D:\My Drawings\" arrives as D:\My Drawings"): no name can
 /// hold a double quote. Elsewhere, the argument as it is.
@@ -27,5 +40,21 @@ void MakeStandardOutputBinary();
 /// From now on, a write into a pipe that nobody reads fails with EPIPE instead of ending the
 /// process (SIGPIPE on POSIX; Windows has no such signal).
 void TakeBrokenPipesAsErrors();
+
+enum class StandardStream { kOutput, kError };
+
+/// Writes `size` bytes to standard output or standard error as they are, all of them, or fails
+/// with the system's reason.
+bool WriteStandard(StandardStream stream, const char* data, std::size_t size, SystemError& error);
+
+/// `text`, as the user is shown text, to standard output or standard error. A Windows console is
+/// given it through the wide-character API, which shows every character whatever its code page;
+/// a pipe or a file takes it in the console's code page (the OEM one where there is no console).
+/// Elsewhere the bytes go as they are.
+bool WriteText(StandardStream stream, const std::string& text, SystemError& error);
+
+/// Flushes and closes standard output, so that nothing waits in a buffer: a full disk or a closed
+/// output is found here, as GNU tools find it at exit. On Windows nothing is held back.
+bool CloseStandardOutput(SystemError& error);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,10 +44,50 @@ std::string ExecutablePath(const char* argv0, std::string* problem) {
   return resolved;
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home != nullptr ? home : "";
+}
+
 std::string PathArgument(std::string argument) { return argument; }
 
 void MakeStandardOutputBinary() {}
 
 void TakeBrokenPipesAsErrors() { std::signal(SIGPIPE, SIG_IGN); }
+
+namespace {
+
+bool Failed(SystemError& error) {
+  error.code = errno != 0 ? errno : EIO;
+  error.reason = ErrorText(error.code);
+  return false;
+}
+
+}  // namespace
+
+bool WriteStandard(StandardStream stream, const char* data, std::size_t size, SystemError& error) {
+  errno = 0;
+  FILE* file = stream == StandardStream::kOutput ? stdout : stderr;
+  return std::fwrite(data, 1, size, file) == size || Failed(error);
+}
+
+bool WriteText(StandardStream stream, const std::string& text, SystemError& error) {
+  return WriteStandard(stream, text.data(), text.size(), error);
+}
+
+bool CloseStandardOutput(SystemError& error) {
+  errno = 0;
+  if (std::fflush(stdout) != 0) {
+    Failed(error);
+    std::fclose(stdout);
+    return false;
+  }
+  errno = 0;
+  return std::fclose(stdout) == 0 || Failed(error);
+}
 
 }  // namespace platform

@@ -28,6 +28,10 @@ std::string JoinForDisplay(const std::string& directory, const char* name) {
 
 }  // namespace
 
+std::string ShownName(const LeftOutName& leftOut) {
+  return leftOut.notInCodePage ? leftOut.name : platform::ShownText(leftOut.name);
+}
+
 Report WriteProgramFile() { return WriteProgramFile(platform::SystemFileSystem()); }
 
 Report WriteProgramFile(platform::FileSystem& fileSystem) {

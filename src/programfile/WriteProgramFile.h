@@ -24,10 +24,13 @@ enum class Step {
 struct LeftOutName {
   std::string name;
   unsigned char unsafeByte;  ///< the first byte of it that cannot be written
-  /// Or: a character of it has no form in the system's code page (Windows), and `name` shows it
-  /// as '?'; `unsafeByte` is 0.
+  /// Or: a character of it has no form in the system's code page (Windows), and `name` is in
+  /// UTF-8, as the user is shown text (DirectorySearch::NameIsExact); `unsafeByte` is 0.
   bool notInCodePage = false;
 };
+
+/// The name of `leftOut` as the user is shown text, whichever form it came in.
+std::string ShownName(const LeftOutName& leftOut);
 
 /// What a generation did. On failure nothing was changed: no program file was written, an old one
 /// stays as it was, and no temporary file is left.

@@ -67,6 +67,35 @@ check "the other is left out and told: $(cat "$work/err")" \
   grep -q "^vornexgen: left out 'a?*\.asc': its name holds a character the system's code page has no form for" "$work/err"
 check "and no '?' stands in the file" sh -c "! grep -q '?' '$work/odd/vornex.prg'"
 
+# On a console, through the wide-character API, every character shows as it is, whatever the
+# code pages: script gives Wine a terminal, which Wine makes the program's console.
+command -v script >/dev/null || skip "missing script (util-linux)"
+mkdir "$work/console"
+for name in ok.asc 한.asc 图纸.asc; do printf 'drawing\r\n' >"$work/console/$name"; done
+console=$(cd "$work/console" && "$wine" cmd /c cd | tr -d '\r')
+on_console() {  # on_console LOCALE: what the terminal shows, without its control sequences
+  LC_ALL=$1 script -qec "stty cols 500; $(printf '%q ' "$wine" "$exe" "$console")" /dev/null |
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+}
+shown=$(on_console C.UTF-8)
+check "a Western console shows the Korean name it left out: $shown" \
+  grep -q "^vornexgen: left out '한\.asc': its name holds a character the system's code page" <<<"$shown"
+check "and the Chinese one" grep -q "^vornexgen: left out '图纸\.asc'" <<<"$shown"
+check "and what it wrote" grep -qxF "Wrote $console\vornex.prg with 1 drawing." <<<"$shown"
+shown=$(on_console zh_CN.UTF-8)
+check "a Chinese console, in Chinese: $shown" grep -q "^vornexgen: 没有列入“한\.asc”" <<<"$shown"
+check "with the Chinese name written" grep -qxF "已写入 $console\vornex.prg，共 2 张图纸。" <<<"$shown"
+
+# A full disk is told in Windows' own words, not the C run time's.
+LANG=en_US.UTF-8 "$wine" "$exe" --print "$dir" >/dev/full 2>"$work/err"
+check "--print into a full disk fails" [ $? -eq 1 ]
+check "saying why in Windows' words: $(cat "$work/err")" \
+  grep -Eq "^vornexgen: cannot write standard output: (Disk full|There is not enough space on the disk); nothing was changed" "$work/err"
+LANG=en_US.UTF-8 "$wine" "$exe" "$dir" >/dev/full 2>"$work/err"
+check "a report lost to a full disk is status 3" [ $? -eq 3 ]
+check "and told on standard error: $(cat "$work/err")" \
+  grep -Eq "^vornexgen: write error: (Disk full|There is not enough space on the disk); .*vornex.prg was written all the same" "$work/err"
+
 # Failures say why and change nothing.
 "$wine" "$exe" --bogus >/dev/null 2>"$work/err"
 check "an unknown option is a usage error" [ $? -eq 2 ]

@@ -583,6 +583,10 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
   return IDOK;
 }
 
+bool WinHelp(HWND owner, const std::string& helpFile, UINT command, DWORD_PTR data) {
+  return ::WinHelp(owner, helpFile.c_str(), command, data) != FALSE;
+}
+
 bool ChooseFolder(HWND owner, const std::string& start, const std::string& title,
                   std::string& chosen) {
   QWidget* parent = owner != nullptr && owner->widget->isVisible() ? owner->widget : nullptr;

@@ -1,5 +1,6 @@
 // The framework's window system on Windows: the system's own dialog manager, resources and
-// message boxes, through the A functions.
+// message boxes, through the wide-character functions, so that every text shows as it is under
+// any ANSI code page. The framework's texts are UTF-8.
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -10,6 +11,7 @@
 
 #include "framework/Backend.h"
 #include "platform/FileSystem.h"
+#include "platform/WideText.h"
 
 namespace {
 
@@ -48,9 +50,9 @@ CWnd* OwnerOf(HWND hWnd) {
 // As the framework centres dialogs that give no position of their own: in the primary monitor's
 // work area, kept inside it.
 void CenterInWorkArea(HWND hWnd) {
-  if ((GetWindowLongA(hWnd, GWL_STYLE) & DS_ABSALIGN) != 0) return;
+  if ((GetWindowLongW(hWnd, GWL_STYLE) & DS_ABSALIGN) != 0) return;
   RECT area;
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) return;
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return;
   RECT window;
   GetWindowRect(hWnd, &window);
   const POINT at =
@@ -62,12 +64,12 @@ void CenterInWorkArea(HWND hWnd) {
 // the message maps or to the dialog class's own procedure.
 LRESULT CALLBACK SubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto found = Windows().find(hWnd);
-  if (found == Windows().end()) return ::DefWindowProcA(hWnd, message, wParam, lParam);
+  if (found == Windows().end()) return ::DefWindowProcW(hWnd, message, wParam, lParam);
   const Subclassed window = found->second;
   if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window.original));
+    SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window.original));
     Windows().erase(found);
-    return CallWindowProcA(window.original, hWnd, message, wParam, lParam);
+    return CallWindowProcW(window.original, hWnd, message, wParam, lParam);
   }
   return window.owner->WindowProc(message, wParam, lParam);
 }
@@ -78,7 +80,7 @@ INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
   if (message != WM_INITDIALOG) return FALSE;
   auto* dialog = reinterpret_cast<CDialog*>(lParam);
   const auto original = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
+      SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
   Windows()[hWnd] = Subclassed{dialog, original};
   dialog->m_hWnd = hWnd;
   const LRESULT focusDefault = dialog->WindowProc(WM_INITDIALOG, wParam, 0);
@@ -111,7 +113,7 @@ bool Initialize(int&, char**) {
 }
 
 HWND CreateDialogWindow(CDialog* dialog, UINT templateId, CWnd* parent, std::string& error) {
-  const HWND hWnd = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId),
+  const HWND hWnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId),
                                        parent != nullptr ? parent->m_hWnd : nullptr, DialogProc,
                                        reinterpret_cast<LPARAM>(dialog));
   if (hWnd == nullptr) {
@@ -127,7 +129,7 @@ INT_PTR RunModal(HWND hWnd) {
   ModalState& state = ModalStates()[hWnd];
   MSG msg;
   while (!state.ended) {
-    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {  // WM_QUIT: pass it on to the loop outside, as the dialog manager does
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
@@ -137,9 +139,9 @@ INT_PTR RunModal(HWND hWnd) {
       AfxSendHelpCommand(OwnerOf(hWnd));
       continue;
     }
-    if (!IsDialogMessageA(hWnd, &msg)) {
+    if (!IsDialogMessageW(hWnd, &msg)) {
       TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      DispatchMessageW(&msg);
     }
   }
   return state.ended ? state.result : IDCANCEL;
@@ -168,11 +170,11 @@ RECT ClientRect(HWND hWnd) {
 
 HICON SetIcon(HWND hWnd, HICON hIcon, bool big) {
   return reinterpret_cast<HICON>(
-      SendMessageA(hWnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
+      SendMessageW(hWnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
 HICON GetIcon(HWND hWnd, bool big) {
-  return reinterpret_cast<HICON>(SendMessageA(hWnd, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
+  return reinterpret_cast<HICON>(SendMessageW(hWnd, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
 }
 
 std::vector<CWnd*> FocusChain() {
@@ -185,8 +187,8 @@ std::vector<CWnd*> FocusChain() {
 
 LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto found = Windows().find(hWnd);
-  if (found == Windows().end()) return ::DefWindowProcA(hWnd, message, wParam, lParam);
-  return CallWindowProcA(found->second.original, hWnd, message, wParam, lParam);
+  if (found == Windows().end()) return ::DefWindowProcW(hWnd, message, wParam, lParam);
+  return CallWindowProcW(found->second.original, hWnd, message, wParam, lParam);
 }
 
 HDC BeginPaint(HWND hWnd) {
@@ -203,25 +205,31 @@ void EndPaint(HWND hWnd, HDC hDC) {
   PaintStructs().erase(found);
 }
 
-HICON LoadIcon(UINT id) { return ::LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)); }
+HICON LoadIcon(UINT id) { return ::LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id)); }
 
 bool LoadString(UINT id, std::string& text) {
-  char buffer[4096];
-  const int length = ::LoadStringA(GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
-  text.assign(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+  wchar_t buffer[4096];
+  const int length = ::LoadStringW(GetModuleHandleW(nullptr), id, buffer, 4096);
+  text = platform::ToUtf8(
+      std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
   return length > 0;
 }
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   const HWND parent = owner != nullptr && IsWindowVisible(owner) ? owner : nullptr;
-  return ::MessageBoxA(parent, text.c_str(), caption.c_str(), type | MB_SETFOREGROUND);
+  return ::MessageBoxW(parent, platform::ToUtf16(text).c_str(), platform::ToUtf16(caption).c_str(),
+                       type | MB_SETFOREGROUND);
+}
+
+bool WinHelp(HWND owner, const std::string& helpFile, UINT command, DWORD_PTR data) {
+  return ::WinHelpW(owner, platform::ToUtf16(helpFile).c_str(), command, data) != FALSE;
 }
 
 namespace {
 
 int CALLBACK OpenInStartFolder(HWND window, UINT message, LPARAM, LPARAM start) {
   if (message == BFFM_INITIALIZED && start != 0) {
-    SendMessageA(window, BFFM_SETSELECTIONA, TRUE, start);
+    SendMessageW(window, BFFM_SETSELECTIONW, TRUE, start);
   }
   return 0;
 }
@@ -231,19 +239,21 @@ int CALLBACK OpenInStartFolder(HWND window, UINT message, LPARAM, LPARAM start) 
 bool ChooseFolder(HWND owner, const std::string& start, const std::string& title,
                   std::string& chosen) {
   // The shell's folder browser, which every Windows from XP on has.
-  BROWSEINFOA info{};
+  const std::wstring wideTitle = platform::ToUtf16(title);
+  const std::wstring wideStart = platform::ToUtf16(start);
+  BROWSEINFOW info{};
   info.hwndOwner = owner != nullptr && IsWindowVisible(owner) ? owner : nullptr;
-  info.lpszTitle = title.empty() ? nullptr : title.c_str();
+  info.lpszTitle = wideTitle.empty() ? nullptr : wideTitle.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = OpenInStartFolder;
-  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+  info.lParam = wideStart.empty() ? 0 : reinterpret_cast<LPARAM>(wideStart.c_str());
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  LPITEMIDLIST item = SHBrowseForFolderA(&info);
-  char path[MAX_PATH];
-  const bool found = item != nullptr && SHGetPathFromIDListA(item, path) != FALSE;
+  LPITEMIDLIST item = SHBrowseForFolderW(&info);
+  wchar_t path[MAX_PATH];
+  const bool found = item != nullptr && SHGetPathFromIDListW(item, path) != FALSE;
   if (item != nullptr) CoTaskMemFree(item);
   if (SUCCEEDED(com)) CoUninitialize();
-  if (found) chosen = path;
+  if (found) chosen = platform::ToUtf8(path);
   return found;
 }
 

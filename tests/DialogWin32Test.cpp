@@ -1,0 +1,225 @@
+// The dialog and its messages as Windows shows them, read back through the wide-character API.
+// The suite runs under a Western ANSI code page (1252), which holds none of the program's
+// Chinese: each text must still be itself, never '?'.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "vornexDlg.h"
+
+namespace {
+
+using testsupport::ScopedWorkingDirectory;
+using testsupport::TempDir;
+
+std::wstring TextOf(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return text;
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM texts) {
+  reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(TextOf(child));
+  return TRUE;
+}
+
+std::vector<std::wstring> ChildTexts(HWND window) {
+  std::vector<std::wstring> texts;
+  EnumChildWindows(window, CollectText, reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+struct BoxSearch {
+  HWND except;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialogBox(HWND window, LPARAM search) {
+  auto* box = reinterpret_cast<BoxSearch*>(search);
+  wchar_t className[16] = L"";
+  GetClassNameW(window, className, 16);
+  if (window == box->except || !IsWindowVisible(window) || std::wstring(className) != L"#32770") {
+    return TRUE;
+  }
+  box->found = window;
+  return FALSE;
+}
+
+// A visible dialog box of this thread's other than `except`: a message box, while it is up.
+HWND MessageBoxUp(HWND except) {
+  BoxSearch search{except, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), FindDialogBox, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// What a user does, step by step, from a thread timer: the dialog's loop and each message box's
+// dispatch it. A step returns false until what it waits for is there. Steps post, never send, so
+// that a message box opened by one does not run inside it.
+struct Script {
+  std::vector<std::function<bool()>> steps;
+  std::size_t next = 0;
+  int ticks = 0;
+  bool running = false;
+  bool timedOut = false;
+};
+
+Script* g_script = nullptr;
+
+BOOL CALLBACK CancelDialogBox(HWND window, LPARAM) {
+  wchar_t className[16] = L"";
+  GetClassNameW(window, className, 16);
+  if (std::wstring(className) == L"#32770") PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  Script* script = g_script;
+  if (script == nullptr || script->running || script->next >= script->steps.size()) return;
+  if (++script->ticks >
+      400) {  // 20 s: close whatever is open, and let the test say what is missing
+    script->timedOut = true;
+    EnumThreadWindows(GetCurrentThreadId(), CancelDialogBox, 0);
+    return;
+  }
+  script->running = true;
+  if (script->steps[script->next]()) ++script->next;
+  script->running = false;
+}
+
+void RunDialog(CVornexDlg& dialog, Script& script) {
+  g_script = &script;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, Tick);
+  ASSERT_NE(timer, 0u);
+  AfxGetApp()->m_pMainWnd = &dialog;
+  dialog.DoModal();
+  KillTimer(nullptr, timer);
+  g_script = nullptr;
+  EXPECT_FALSE(script.timedOut) << "stopped at step " << script.next;
+}
+
+class DialogWin32Test : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The framework as the program starts it: the application's names and its help file's path.
+    ASSERT_TRUE(AfxWinInit(__argc, __argv));
+    RecordProperty("ansi_code_page", static_cast<int>(GetACP()));
+  }
+};
+
+TEST_F(DialogWin32Test, EveryTextOfTheDialogIsItselfUnderAWesternCodePage) {
+  CVornexDlg dialog;
+  std::wstring caption;
+  std::vector<std::wstring> texts;
+  Script script;
+  script.steps = {[&] {
+    const HWND hWnd = dialog.GetSafeHwnd();
+    if (hWnd == nullptr || !IsWindowVisible(hWnd)) return false;
+    caption = TextOf(hWnd);
+    texts = ChildTexts(hWnd);
+    PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }};
+  TempDir dir;
+  ScopedWorkingDirectory inside(dir.Path());
+  RunDialog(dialog, script);
+
+  EXPECT_EQ(caption,
+            L"CGM\x8F6C\x6362\x6587\x4EF6\x751F\x6210\x7A0B\x5E8F");  // CGM转换文件生成程序
+  const std::vector<std::wstring> expected = {
+      L"\x751F\x6210prg\x6587\x4EF6",  // 生成prg文件
+      L"I-Deas\x8F6C\x6362"
+      L"CGM\x7A0B\x5E8F",  // I-Deas转换CGM程序
+      L"Tavik v1.0 20130509",
+      L"\x4F7F\x7528\x8BF4\x660E\xFF1A\n1.\x5C06\x672C\x6587\x4EF6\x62F7\x5165"  // 使用说明：…
+      L"\x8981\x8F6C\x6362\x7684\x56FE\x7EB8\x76EE\x5F55\xFF1B\n2.\x76EE\x5F55\x4E2D"
+      L"\x4E0D\x8981\x6709\x4E2D\x6587\x6216\x7A7A\x683C,I-Deas\x4E0D\x652F\x6301\xFF1B\n"
+      L"3.\x8FD0\x884C\x672C\x8F6F\x4EF6\xFF0C\x5355\x51FB\x751F\x6210prg\x6587\x4EF6\xFF1B\n"
+      L"4.\x5C06\x751F\x6210\x7684prg\x6587\x4EF6\x5728I-Deas\x91CC\x8FD0\x884C\x3002",
+  };
+  EXPECT_EQ(texts, expected);
+}
+
+TEST_F(DialogWin32Test, F1WithoutAHelpFileSaysSoInTheProgramsOwnWords) {
+  CVornexDlg dialog;
+  std::vector<std::wstring> box;
+  bool dialogStayed = false;
+  Script script;
+  script.steps = {[&] {
+                    const HWND hWnd = dialog.GetSafeHwnd();
+                    if (hWnd == nullptr || !IsWindowVisible(hWnd)) return false;
+                    PostMessageW(hWnd, WM_KEYDOWN, VK_F1, 0);
+                    return true;
+                  },
+                  [&] {
+                    const HWND up = MessageBoxUp(dialog.GetSafeHwnd());
+                    if (up == nullptr) return false;
+                    box = ChildTexts(up);
+                    PostMessageW(up, WM_COMMAND, IDOK, 0);
+                    return true;
+                  },
+                  [&] {
+                    if (MessageBoxUp(dialog.GetSafeHwnd()) != nullptr) return false;
+                    dialogStayed = IsWindowVisible(dialog.GetSafeHwnd()) != FALSE;
+                    PostMessageW(dialog.GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+                    return true;
+                  }};
+  TempDir dir;
+  ScopedWorkingDirectory inside(dir.Path());
+  RunDialog(dialog, script);
+
+  EXPECT_NE(std::find(box.begin(), box.end(), L"\x542F\x52A8\x5E2E\x52A9\x5931\x8D25\x3002"),
+            box.end())  // 启动帮助失败。
+      << "the message box held " << box.size() << " texts";
+  EXPECT_TRUE(dialogStayed);
+}
+
+TEST_F(DialogWin32Test, ANameTheCodePageLacksIsToldByItsOwnName) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "ok.asc", "drawing\r\n");
+  const std::wstring wideDir(dir.Path().begin(), dir.Path().end());
+  // Korean: in no Western or Chinese code page.
+  const HANDLE file = CreateFileW((wideDir + L"\\\xD55C.asc").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+
+  CVornexDlg dialog;
+  std::vector<std::wstring> box;
+  Script script;
+  script.steps = {[&] {
+                    const HWND hWnd = dialog.GetSafeHwnd();
+                    if (hWnd == nullptr || !IsWindowVisible(hWnd)) return false;
+                    PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
+                    return true;
+                  },
+                  [&] {
+                    const HWND up = MessageBoxUp(nullptr);
+                    if (up == nullptr || up == dialog.GetSafeHwnd()) return false;
+                    box = ChildTexts(up);
+                    PostMessageW(up, WM_COMMAND, IDOK, 0);
+                    return true;
+                  }};
+  {
+    ScopedWorkingDirectory inside(dir.Path());
+    RunDialog(dialog, script);
+  }
+
+  std::wstring told;
+  for (const auto& text : box) told += text + L"\n";
+  // 한.asc（含有系统代码页中没有的字符）
+  EXPECT_NE(told.find(L"\xD55C.asc\xFF08\x542B\x6709\x7CFB\x7EDF\x4EE3\x7801\x9875\x4E2D\x6CA1"
+                      L"\x6709\x7684\x5B57\x7B26\xFF09"),
+            std::wstring::npos)
+      << testsupport::ReadFile(dir / "vornex.prg");
+  EXPECT_NE(testsupport::ReadFile(dir / "vornex.prg").find("\\ok.asc\""), std::string::npos);
+}
+
+}  // namespace
