@@ -7,3 +7,9 @@ add_test(NAME DialogUnderWine
                  ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vornex>)
 set_tests_properties(VornexgenUnderWine DialogUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
                                                                 SKIP_RETURN_CODE 77)
+
+# The installer, built for the programs of this build, in a fresh prefix of its own.
+add_test(NAME InstallerUnderWine
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/InstallerUnderWineTest.sh
+                 ${CMAKE_CROSSCOMPILING_EMULATOR} ${VORNEX_SETUP} ${PROJECT_VERSION})
+set_tests_properties(InstallerUnderWine PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
