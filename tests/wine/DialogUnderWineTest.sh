@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # vornex.exe under Wine in a real X server: Enter writes the file and the process ends; Esc ends
-# it and writes nothing; F1, with no help file beside the program, shows its own help failure
+# it and writes nothing; from the Start menu it asks for the folder; F1, with no help file beside the program, shows its own help failure
 # message, and the dialog stays open. Usage: DialogUnderWineTest.sh WINE VORNEX.EXE
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
@@ -31,6 +31,42 @@ if focus_window "$title" 60; then
   ended "$app"
 else
   fail "vornex.exe on a named folder: the dialog did not come up ($(cat "$work/named.log"))"
+fi
+
+# Started from the Start menu, in the install folder, it asks for the folder with the shell's
+# chooser, which opens in the user's own folder. Cancel ends it and writes nothing; OK opens the
+# dialog on the folder chosen.
+chooser='^(选择文件夹|浏览文件夹)$'
+from_start_menu() {
+  start_dir=$(drawings "start menu $1")
+  (cd "$start_dir" && exec "$wine" "$exe" --choose-folder) >"$work/chooser.log" 2>&1 &
+  app=$!
+  focus_window "$chooser" 60
+}
+if from_start_menu cancel; then
+  xdotool key Escape
+  check "Start menu: cancel in the folder chooser ends the program" ended "$app"
+  check "with status 0" wait "$app"
+  check "and writes nothing" [ "$(ls -A "$start_dir")" = A1.asc ]
+else
+  fail "Start menu: the folder chooser did not come up ($(cat "$work/chooser.log"))"
+fi
+profile=$("$wine" winepath -u "$("$wine" cmd /c echo %USERPROFILE% | tr -d '\r')" | tr -d '\r')
+rm -f "$profile/vornex.prg"
+if from_start_menu choose; then
+  xdotool key Return
+  if focus_window "$title" 60; then
+    xdotool key Return
+    for _ in $(seq 100); do [ -s "$profile/vornex.prg" ] && break; sleep 0.1; done
+    check "Start menu: the dialog writes vornex.prg in the folder chosen" [ -s "$profile/vornex.prg" ]
+    check "and not in the folder it was started in" [ "$(ls -A "$start_dir")" = A1.asc ]
+    check "and ends" ended "$app"
+  else
+    fail "Start menu: no dialog after a folder was chosen ($(cat "$work/chooser.log"))"
+  fi
+  rm -f "$profile/vornex.prg"
+else
+  fail "Start menu: the folder chooser did not come up ($(cat "$work/chooser.log"))"
 fi
 
 start_dialog() {
