@@ -295,14 +295,7 @@ bool ChangeDirectory(const std::string& directory, SystemError& error) {
   return true;
 }
 
-std::string ShownText(const std::string& systemText) {
-  if (systemText.empty()) return {};
-  const int size = static_cast<int>(systemText.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, systemText.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_ACP, 0, systemText.data(), size, wide.data(), length);
-  return ToUtf8(wide);
-}
+std::string ShownText(const std::string& systemText) { return ToUtf8(Decode(systemText, CP_ACP)); }
 
 FileSystem& SystemFileSystem() {
   static Win32FileSystem fileSystem;

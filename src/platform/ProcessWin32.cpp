@@ -104,15 +104,7 @@ bool WriteText(StandardStream stream, const std::string& text, SystemError& erro
     return true;
   }
   const UINT console = GetConsoleOutputCP();
-  const UINT codePage = console != 0 ? console : GetOEMCP();
-  if (wide.empty()) return true;
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) {
-    WideCharToMultiByte(codePage, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
-  }
+  const std::string bytes = Encode(wide, console != 0 ? console : GetOEMCP());
   return WriteStandard(stream, bytes.data(), bytes.size(), error);
 }
 

@@ -8,10 +8,13 @@
 
 namespace platform {
 
-/// `utf8` in UTF-16. A byte that is no part of a UTF-8 character becomes U+FFFD (XP drops it);
-/// the program's own texts never hold one.
+/// `text`, bytes in code page `codePage`, in UTF-16. A byte that is no part of a character
+/// becomes U+FFFD (XP drops it); the program's own texts never hold one.
+std::wstring Decode(std::string_view text, unsigned codePage);
+/// `wide` in code page `codePage`; a character it has no form for becomes its default one.
+std::string Encode(std::wstring_view wide, unsigned codePage);
+
 std::wstring ToUtf16(std::string_view utf8);
-/// `utf16` in UTF-8; a lone surrogate becomes U+FFFD.
 std::string ToUtf8(std::wstring_view utf16);
 
 }  // namespace platform
