@@ -11,6 +11,7 @@ Target ${TARGET}
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 
 !ifndef PUBLISHER
   ; Until the project names its publisher, as the Linux package names its maintainer.
@@ -55,6 +56,15 @@ Function .onInit
     SetRegView 64
   !endif
   SetShellVarContext all
+  ; Program Files and the machine's keys take an administrator; XP asks nobody to elevate, so a
+  ; limited user is told before anything is written.
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 != "admin"
+    MessageBox MB_ICONSTOP "安装vornex需要管理员权限：它为这台计算机的所有用户安装。" /SD IDOK
+    SetErrorLevel 740  ; ERROR_ELEVATION_REQUIRED
+    Quit
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
