@@ -105,6 +105,27 @@ void RunDialog(CVornexDlg& dialog, Script& script) {
   EXPECT_FALSE(script.timedOut) << "stopped at step " << script.next;
 }
 
+// A step: once the dialog is shown, posts it `message`.
+std::function<bool()> PostToDialog(const CVornexDlg& dialog, UINT message, WPARAM wParam) {
+  return [&dialog, message, wParam] {
+    const HWND hWnd = dialog.GetSafeHwnd();
+    if (hWnd == nullptr || !IsWindowVisible(hWnd)) return false;
+    PostMessageW(hWnd, message, wParam, 0);
+    return true;
+  };
+}
+
+// A step: once a message box is up beside the dialog, keeps its texts and presses OK.
+std::function<bool()> ReadMessageBox(const CVornexDlg& dialog, std::vector<std::wstring>& texts) {
+  return [&dialog, &texts] {
+    const HWND up = MessageBoxUp(dialog.GetSafeHwnd());
+    if (up == nullptr) return false;
+    texts = ChildTexts(up);
+    PostMessageW(up, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+}
+
 class DialogWin32Test : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -152,20 +173,7 @@ TEST_F(DialogWin32Test, F1WithoutAHelpFileSaysSoInTheProgramsOwnWords) {
   std::vector<std::wstring> box;
   bool dialogStayed = false;
   Script script;
-  script.steps = {[&] {
-                    const HWND hWnd = dialog.GetSafeHwnd();
-                    if (hWnd == nullptr || !IsWindowVisible(hWnd)) return false;
-                    PostMessageW(hWnd, WM_KEYDOWN, VK_F1, 0);
-                    return true;
-                  },
-                  [&] {
-                    const HWND up = MessageBoxUp(dialog.GetSafeHwnd());
-                    if (up == nullptr) return false;
-                    box = ChildTexts(up);
-                    PostMessageW(up, WM_COMMAND, IDOK, 0);
-                    return true;
-                  },
-                  [&] {
+  script.steps = {PostToDialog(dialog, WM_KEYDOWN, VK_F1), ReadMessageBox(dialog, box), [&] {
                     if (MessageBoxUp(dialog.GetSafeHwnd()) != nullptr) return false;
                     dialogStayed = IsWindowVisible(dialog.GetSafeHwnd()) != FALSE;
                     PostMessageW(dialog.GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
@@ -194,19 +202,7 @@ TEST_F(DialogWin32Test, ANameTheCodePageLacksIsToldByItsOwnName) {
   CVornexDlg dialog;
   std::vector<std::wstring> box;
   Script script;
-  script.steps = {[&] {
-                    const HWND hWnd = dialog.GetSafeHwnd();
-                    if (hWnd == nullptr || !IsWindowVisible(hWnd)) return false;
-                    PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
-                    return true;
-                  },
-                  [&] {
-                    const HWND up = MessageBoxUp(nullptr);
-                    if (up == nullptr || up == dialog.GetSafeHwnd()) return false;
-                    box = ChildTexts(up);
-                    PostMessageW(up, WM_COMMAND, IDOK, 0);
-                    return true;
-                  }};
+  script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK), ReadMessageBox(dialog, box)};
   {
     ScopedWorkingDirectory inside(dir.Path());
     RunDialog(dialog, script);
