@@ -78,7 +78,6 @@ class PrintingFileSystem final : public platform::FileSystem {
   bool MayReplace(const char*, platform::SystemError&) override { return true; }
   std::unique_ptr<platform::ReplacementFile> CreateReplacement(const char*,
                                                                platform::SystemError&) override {
-    platform::MakeStandardOutputBinary();
     return std::make_unique<StandardOutput>();
   }
 

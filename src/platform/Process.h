@@ -34,17 +34,15 @@ std::string HomeFolder();
 /// hold a double quote. Elsewhere, the argument as it is.
 std::string PathArgument(std::string argument);
 
-/// Makes standard output pass bytes as they are: Windows' text mode would turn each LF into CR LF.
-void MakeStandardOutputBinary();
-
 /// From now on, a write into a pipe that nobody reads fails with EPIPE instead of ending the
 /// process (SIGPIPE on POSIX; Windows has no such signal).
 void TakeBrokenPipesAsErrors();
 
 enum class StandardStream { kOutput, kError };
 
-/// Writes `size` bytes to standard output or standard error as they are, all of them, or fails
-/// with the system's reason.
+/// Writes `size` bytes to standard output or standard error as they are (on Windows through the
+/// handle, which has no text mode to turn LF into CR LF), all of them, or fails with the system's
+/// reason.
 bool WriteStandard(StandardStream stream, const char* data, std::size_t size, SystemError& error);
 
 /// `text`, as the user is shown text, to standard output or standard error. A Windows console is

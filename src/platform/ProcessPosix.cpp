@@ -55,8 +55,6 @@ std::string HomeFolder() {
 
 std::string PathArgument(std::string argument) { return argument; }
 
-void MakeStandardOutputBinary() {}
-
 void TakeBrokenPipesAsErrors() { std::signal(SIGPIPE, SIG_IGN); }
 
 namespace {

@@ -1,10 +1,7 @@
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include <cstdio>
 
 #include "platform/Process.h"
 #include "platform/WideText.h"
@@ -50,8 +47,6 @@ std::string PathArgument(std::string argument) {
   if (!argument.empty() && argument.back() == '"') argument.back() = '\\';
   return argument;
 }
-
-void MakeStandardOutputBinary() { _setmode(_fileno(stdout), _O_BINARY); }
 
 void TakeBrokenPipesAsErrors() {}
 
