@@ -2,7 +2,6 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-
 #include "platform/Process.h"
 #include "platform/WideText.h"
 
