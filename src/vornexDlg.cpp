@@ -42,6 +42,12 @@ void TellUser(const programfile::Report& report) {
     case Step::kCreateFile:
       AfxFormatString2(message, IDS_FAILED_CREATE, directory.c_str(), reason);
       break;
+    case Step::kKeepPermissions:
+      AfxFormatString2(message, IDS_FAILED_PERMISSIONS, path.c_str(), reason);
+      break;
+    case Step::kFileInUse:
+      AfxFormatString2(message, IDS_FILE_IN_USE, path.c_str(), reason);
+      break;
     case Step::kOldFileProtected:
     case Step::kWriteFile:
       AfxFormatString2(message, IDS_FAILED_WRITE, path.c_str(), reason);

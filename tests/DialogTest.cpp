@@ -2,6 +2,7 @@
 // keys and buttons, the messages, and the files it writes or leaves alone.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <QAccessible>
@@ -17,7 +18,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -25,6 +28,7 @@
 #include "framework/qt/DialogFont.h"
 #include "framework/qt/QtWindows.h"
 #include "programfile/WriteProgramFile.h"
+#include "support/GeneratorChild.h"
 #include "support/TestSupport.h"
 #include "vornex.h"
 #include "vornexDlg.h"
@@ -540,6 +544,27 @@ TEST_F(DialogTest, FailureIsToldAfterTheDialogClosedAndTheOldFileIsKept) {
                 ExpectedReason("Permission denied") + "\n原有的文件没有改动。");
   EXPECT_FALSE(box.otherWindowVisible) << "the dialog had not closed";
   EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
+}
+
+// A file another program holds open on a network share is refused with EBUSY; renaming over a
+// mount point is refused the same way, in a mount namespace of this thread's own.
+TEST_F(DialogTest, FileHeldOpenIsToldWithWhatToDo) {
+  VORNEX_REQUIRE_ROOT();
+  WriteFile(m_dir / "A1.asc", "drawing");
+  WriteFile(m_dir / "vornex.prg", "old");
+  ASSERT_TRUE(testsupport::MountOver(m_dir / "vornex.prg")) << std::strerror(errno);
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  EXPECT_EQ(m_boxes.Seen()[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(m_boxes.Seen()[0].text.toStdString(),
+            "无法生成vornex.prg：文件" + m_dir.Path() +
+                "/vornex.prg正在另一个程序中打开，无法替换。\n请先在那个程序（I-Deas、编辑器等）中"
+                "关闭它，然后再试一次。\n原因：Device or resource busy\n原有的文件没有改动。");
+  EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "");  // the mount's, seen through it
+  EXPECT_EQ(umount((m_dir / "vornex.prg").c_str()), 0);
+  EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
+  EXPECT_EQ(ListNames(m_dir.Path()), (std::set<std::string>{"A1.asc", "vornex.prg"}));
 }
 
 // CTest runs this once more under zh_CN.UTF-8, where Qt's own texts must be Chinese too.

@@ -275,6 +275,80 @@ TEST_F(WriteProgramFilePosixTest, FileOfAnotherOwnerKeepsAtLeastItsGroup) {
   EXPECT_EQ(st.st_gid, kGroup);
 }
 
+// On a file system that keeps no modes (FAT, exFAT, SSHFS to either), fchmod() fails; the kernel
+// is made to fail it here. The replacement goes on where the new file grants no one more than the
+// old one did, and is refused, changing nothing, where it would open the file up.
+struct ModesNotKeptCase {
+  const char* label;
+  int fchmodError;
+  mode_t oldMode;
+  Step step;  ///< kNone: replaced, with the mode the new file was created with (0644)
+};
+
+class ModesNotKeptTest : public WriteProgramFilePosixTest,
+                         public testing::WithParamInterface<ModesNotKeptCase> {};
+
+TEST_P(ModesNotKeptTest, PermissionsThatCannotBeKeptAreNoFailureUnlessTheyWouldGrantMore) {
+  const ModesNotKeptCase& c = GetParam();
+  Touch("A1.asc");
+  const std::string file = m_dir / "vornex.prg";
+  WriteFile(file, "old");
+  ASSERT_EQ(chmod(file.c_str(), c.oldMode), 0);
+  const auto before = ListNames(m_dir.Path());
+  ChildSetup setup;
+  setup.umask = 022;
+  setup.fchmodError = c.fchmodError;
+
+  const std::string outcome = GenerateInChild(m_dir.Path(), setup);
+  VORNEX_REQUIRE(outcome.find("<child did not exit cleanly: 2048>") == std::string::npos,
+                 "the kernel refuses a seccomp filter here");
+
+  struct stat st;
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  if (c.step == Step::kNone) {
+    EXPECT_EQ(outcome, Outcome(Step::kNone, 0));
+    EXPECT_EQ(Output(), Block(m_dir.Path(), "A1.asc") + kTrailerText);
+    EXPECT_EQ(ListNames(m_dir.Path()), before);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << std::oct << st.st_mode;  // as it was created
+  } else {
+    EXPECT_EQ(outcome, Outcome(c.step, c.fchmodError));
+    ExpectNothingChanged(before, "old");
+    EXPECT_EQ(st.st_mode & 07777, c.oldMode) << std::oct << st.st_mode;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, ModesNotKeptTest,
+    testing::Values(
+        // A file of 0664 replaced by one of 0644 under umask 022: no one may do more.
+        ModesNotKeptCase{"NotImplemented", ENOSYS, 0664, Step::kNone},
+        ModesNotKeptCase{"NotPermitted", EPERM, 0664, Step::kNone},
+        ModesNotKeptCase{"NotSupported", EOPNOTSUPP, 0664, Step::kNone},
+        ModesNotKeptCase{"InvalidArgument", EINVAL, 0664, Step::kNone},
+        // The mode is already the old one's: not even asked, so not even an I/O error stops it.
+        ModesNotKeptCase{"AlreadyRightIsNotAsked", EIO, 0644, Step::kNone},
+        // A private file would become readable by all.
+        ModesNotKeptCase{"PrivateFileWouldBeOpenedUp", ENOSYS, 0600, Step::kKeepPermissions},
+        ModesNotKeptCase{"PrivateFileOnFatWouldBeOpenedUp", EPERM, 0640, Step::kKeepPermissions},
+        // Any other failure is a failure.
+        ModesNotKeptCase{"OtherErrorsStayFailures", EIO, 0664, Step::kKeepPermissions}),
+    [](const testing::TestParamInfo<ModesNotKeptCase>& row) { return row.param.label; });
+
+// An SMB client refuses to replace a file that another program holds open, with EBUSY; the
+// kernel refuses the same way to rename over a mount point, which stands in for it here.
+TEST_F(WriteProgramFilePosixTest, FileHeldOpenIsToldAsSuchAndNothingChanges) {
+  VORNEX_REQUIRE_ROOT();
+  Touch("A1.asc");
+  WriteFile(m_dir / "vornex.prg", "old");
+  const auto before = ListNames(m_dir.Path());
+  ChildSetup setup;
+  setup.oldFileBusy = true;
+
+  EXPECT_EQ(GenerateInChild(m_dir.Path(), setup), Outcome(Step::kFileInUse, EBUSY));
+
+  ExpectNothingChanged(before, "old");
+}
+
 // Tests run as root, who may write anything: these run the generator as "nobody".
 struct PermissionCase {
   const char* label;

@@ -77,6 +77,14 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
     case Step::kCreateFile:
       return Fill(Tr("cannot create a new file in the directory %1: %2; nothing was changed"),
                   {directory, reason});
+    case Step::kKeepPermissions:
+      return Fill(Tr("cannot keep the permissions of %1 for its new version: %2; nothing was "
+                     "changed"),
+                  {target, reason});
+    case Step::kFileInUse:
+      return Fill(Tr("cannot replace %1: it is open in another program; close it there (I-Deas, "
+                     "an editor) and try again (%2); nothing was changed"),
+                  {target, reason});
     case Step::kOldFileProtected:
     case Step::kWriteFile:
       return Fill(Tr("cannot write %1: %2; nothing was changed"), {target, reason});

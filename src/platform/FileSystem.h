@@ -16,6 +16,9 @@ namespace platform {
 struct SystemError {
   int code = 0;        ///< errno on POSIX, GetLastError() on Windows; 0 when nothing failed
   std::string reason;  ///< the system's own words for it, as the user is shown text
+  /// The file is held open by another program, which keeps it from being replaced (a network
+  /// share, or on Windows a program that did not share it): closing it there is the remedy.
+  bool heldOpen = false;
 };
 
 /// The system's own words for error `code` (errno on POSIX, GetLastError() on Windows), without
@@ -44,10 +47,16 @@ class ReplacementFile {
  public:
   virtual ~ReplacementFile() = default;
 
+  /// Gives the new file the old one's permissions and, where the process may set it, its owner.
+  /// Permissions the file system cannot keep are no failure as long as the new file lets no one
+  /// do more than the old one did.
+  virtual bool TakeOldPermissions(SystemError& /*error*/) { return true; }
   virtual bool Write(const char* data, std::size_t size, SystemError& error) = 0;
   /// Makes the written bytes durable and closes them.
   virtual bool Close(SystemError& error) = 0;
-  /// Puts the closed file in place of the old one, in one step.
+  /// Puts the closed file in place of the old one: in one step, or where the file system refuses
+  /// to rename over an existing file, in two (the old file set aside under a temporary name, the
+  /// new one put in its place, the old one then removed), so that its bytes always have a name.
   virtual bool Commit(SystemError& error) = 0;
 };
 
@@ -64,8 +73,7 @@ class FileSystem {
   /// Fails when the existing entry `name` of the working directory may not be replaced:
   /// read-only, not writable by this process, held open by another program.
   virtual bool MayReplace(const char* name, SystemError& error) = 0;
-  /// Starts the new version of `name` in the working directory; it takes the old file's
-  /// permissions and, where the process may set them, its owner. Fails when no new file can be
+  /// Starts the new version of `name` in the working directory. Fails when no new file can be
   /// created there. Checks nothing about the old file: ask MayReplace() first.
   virtual std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
                                                              SystemError& error) = 0;

@@ -24,7 +24,17 @@ namespace {
 void SetFromErrno(SystemError& error, int code) {
   error.code = code;
   error.reason = ErrorText(code);
+  // Local file systems replace a file whoever holds it open; SMB clients refuse with these.
+  error.heldOpen = code == EBUSY || code == ETXTBSY;
 }
+
+// What fchmod() says on a file system that keeps no modes of its own: FAT and exFAT through FUSE,
+// SSHFS to such a volume, ntfs-3g without its permissions option.
+bool KeepsNoModes(int code) {
+  return code == ENOSYS || code == EPERM || code == EOPNOTSUPP || code == ENOTSUP || code == EINVAL;
+}
+
+constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 class PosixDirectorySearch final : public DirectorySearch {
  public:
@@ -128,6 +138,37 @@ class PosixReplacementFile final : public ReplacementFile {
     Forget();
   }
 
+  // The new file takes the old one's permissions, so that a private file stays private, and its
+  // owner and group where the process may set them. As with `sed -i`, an owner that cannot be
+  // kept is no failure: the file is then the writer's, with at least the old group if possible.
+  bool TakeOldPermissions(SystemError& error) override {
+    struct stat old;
+    if (lstat(m_name.c_str(), &old) != 0) {
+      if (errno == ENOENT) return true;
+      SetFromErrno(error, errno);
+      return false;
+    }
+    if (!S_ISREG(old.st_mode)) return true;  // a link or other entry is replaced, not copied
+    // The owner first: changing it may clear set-id bits that the mode then restores.
+    if (fchown(m_fd, old.st_uid, old.st_gid) != 0) fchown(m_fd, static_cast<uid_t>(-1), old.st_gid);
+    const mode_t wanted = old.st_mode & 07777;
+    struct stat now;
+    if (fstat(m_fd, &now) != 0) {
+      SetFromErrno(error, errno);
+      return false;
+    }
+    if ((now.st_mode & 07777) == wanted) return true;
+    if (fchmod(m_fd, wanted) == 0) return true;
+    const int code = errno;
+    // Where modes cannot be kept, a new file that grants no one more than the old one did is as
+    // good: refused only where it would open up a private file.
+    if (KeepsNoModes(code) && fstat(m_fd, &now) == 0 && (now.st_mode & 07777 & ~wanted) == 0) {
+      return true;
+    }
+    SetFromErrno(error, code);
+    return false;
+  }
+
   bool Write(const char* data, std::size_t size, SystemError& error) override {
     while (size > 0) {
       const ssize_t written = write(m_fd, data, size);
@@ -165,8 +206,12 @@ class PosixReplacementFile final : public ReplacementFile {
     {
       CleanupSignalsBlocked blocked;
       if (rename(m_tempName.c_str(), m_name.c_str()) != 0) {
-        SetFromErrno(error, errno);
-        return false;
+        const int code = errno;
+        // An SFTP server without posix-rename refuses to rename over an existing file.
+        if ((code != EPERM && code != EEXIST) || !ReplaceInTwoSteps()) {
+          SetFromErrno(error, code);
+          return false;
+        }
       }
       m_committed = true;
       Forget();
@@ -181,6 +226,27 @@ class PosixReplacementFile final : public ReplacementFile {
   }
 
  private:
+  // The old file is set aside under a name of its own, the new one takes its name, and only then
+  // is the old one removed: its bytes are never without a name. A refusal that was not about the
+  // existing file (a sticky folder, an immutable file) refuses setting it aside too.
+  bool ReplaceInTwoSteps() {
+    struct stat st;
+    std::string aside;
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 100) return false;
+      aside = TemporaryName(m_name, kNameLetters);
+      if (lstat(aside.c_str(), &st) != 0 && errno == ENOENT) break;
+    }
+    if (rename(m_name.c_str(), aside.c_str()) != 0) return false;
+    if (rename(m_tempName.c_str(), m_name.c_str()) != 0) {
+      // Put back; should that fail too, the old bytes stay under the aside name, never removed.
+      rename(aside.c_str(), m_name.c_str());
+      return false;
+    }
+    unlink(aside.c_str());
+    return true;
+  }
+
   void Forget() {
     if (m_pending) g_pendingSet = 0;
     m_pending = false;
@@ -192,26 +258,6 @@ class PosixReplacementFile final : public ReplacementFile {
   bool m_committed = false;
   bool m_pending = false;
 };
-
-// The new file takes the old one's permissions, so that a private file stays private, and its
-// owner and group where the process may set them. As with `sed -i`, an owner that cannot be
-// kept is no failure: the file is then the writer's, with at least the old group if possible.
-bool TakeOverOldFile(const char* name, int fd, SystemError& error) {
-  struct stat old;
-  if (lstat(name, &old) != 0) {
-    if (errno == ENOENT) return true;
-    SetFromErrno(error, errno);
-    return false;
-  }
-  if (!S_ISREG(old.st_mode)) return true;  // a link or other entry is replaced, not copied
-  // The owner first: changing it may clear set-id bits that the mode then restores.
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  if (fchmod(fd, old.st_mode & 07777) != 0) {
-    SetFromErrno(error, errno);
-    return false;
-  }
-  return true;
-}
 
 // The replaced entry is swapped by rename(), which ignores the old file's permissions; refuse
 // here what a plain create-and-truncate would have been refused.
@@ -268,17 +314,12 @@ class PosixFileSystem final : public FileSystem {
     static const bool handlersInstalled = (InstallCleanupHandlers(), true);
     (void)handlersInstalled;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string tempName =
-          TemporaryName(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+      std::string tempName = TemporaryName(name, kNameLetters);
       CleanupSignalsBlocked blocked;
       // Mode 0666 lets the umask and any default ACL give the file what a plain create would.
       const int fd =
           open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        auto file = std::make_unique<PosixReplacementFile>(fd, tempName, name);
-        if (!TakeOverOldFile(name, fd, error)) return nullptr;
-        return file;
-      }
+      if (fd >= 0) return std::make_unique<PosixReplacementFile>(fd, tempName, name);
       if (errno != EEXIST) {
         SetFromErrno(error, errno);
         return nullptr;

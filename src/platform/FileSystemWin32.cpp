@@ -41,9 +41,19 @@ namespace {
 void SetFromCode(SystemError& error, DWORD code) {
   error.code = static_cast<int>(code);
   error.reason = ErrorText(static_cast<int>(code));
+  error.heldOpen = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
 }
 
 void SetFromLastError(SystemError& error) { SetFromCode(error, GetLastError()); }
+
+// Whether a move refused with access denied was refused because another program holds the file
+// `name` open without sharing deletion: what Windows says then, on a file that is neither
+// read-only nor a folder.
+bool HeldOpenAgainstTheMove(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
 
 // `wide` in the ANSI code page, the bytes the program file holds. False where a character has no
 // form there: no best-fit stand-in (ü for ǖ) and no default character ('?') is taken for one.
@@ -171,7 +181,9 @@ class Win32ReplacementFile final : public ReplacementFile {
     }
     if (!MoveFileExA(m_tempName.c_str(), m_name.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      SetFromLastError(error);
+      const DWORD code = GetLastError();
+      SetFromCode(error, code);
+      if (code == ERROR_ACCESS_DENIED) error.heldOpen = HeldOpenAgainstTheMove(m_name.c_str());
       return false;
     }
     m_committed = true;
@@ -185,8 +197,9 @@ class Win32ReplacementFile final : public ReplacementFile {
   bool m_committed = false;
 };
 
-// Refuses, before anything is written, what opening the old file for writing would refuse: a
-// read-only file, a directory, a file another program holds open without sharing.
+// Refuses, before anything is written, what replacing the old file would refuse: a read-only
+// file, a directory, a file another program holds open without sharing writes or deletion (the
+// move that replaces it deletes it).
 bool OldFileMayBeReplaced(const char* name, SystemError& error) {
   const DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -201,9 +214,9 @@ bool OldFileMayBeReplaced(const char* name, SystemError& error) {
     SetFromCode(error, ERROR_ACCESS_DENIED);
     return false;
   }
-  const HANDLE handle =
-      CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileA(name, GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     SetFromLastError(error);
     return false;

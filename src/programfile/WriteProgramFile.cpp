@@ -46,10 +46,11 @@ Report WriteProgramFile(platform::FileSystem& fileSystem) {
   }
 
   if (!fileSystem.MayReplace(kOutputFileName, report.error)) {
-    return Fail(report, Step::kOldFileProtected);
+    return Fail(report, report.error.heldOpen ? Step::kFileInUse : Step::kOldFileProtected);
   }
   const auto file = fileSystem.CreateReplacement(kOutputFileName, report.error);
   if (!file) return Fail(report, Step::kCreateFile);
+  if (!file->TakeOldPermissions(report.error)) return Fail(report, Step::kKeepPermissions);
   auto search = fileSystem.FindEntries(kSearchPattern, report.error);
   if (!search) return Fail(report, Step::kListDirectory);
 
@@ -86,7 +87,9 @@ Report WriteProgramFile(platform::FileSystem& fileSystem) {
   if (!file->Write(buffer.data(), buffer.size(), report.error) || !file->Close(report.error)) {
     return Fail(report, Step::kWriteFile);
   }
-  if (!file->Commit(report.error)) return Fail(report, Step::kReplaceFile);
+  if (!file->Commit(report.error)) {
+    return Fail(report, report.error.heldOpen ? Step::kFileInUse : Step::kReplaceFile);
+  }
   report.directoryIdeasRejects = report.drawingCount > 0 && !IdeasAccepts(report.directory);
   return report;
 }

@@ -15,6 +15,8 @@ enum class Step {
   kUnsafeDirectory,   ///< the directory's path holds a byte the file cannot carry
   kOldFileProtected,  ///< the old file may not be replaced
   kCreateFile,        ///< no new file could be created in the directory
+  kKeepPermissions,   ///< the new file could not be given the old one's permissions
+  kFileInUse,         ///< another program holds the old file open and keeps it from being replaced
   kListDirectory,     ///< the directory could not be listed to its end
   kWriteFile,         ///< the new file could not be written, synced or closed
   kReplaceFile,       ///< the new file could not be put in place of the old one

@@ -17,6 +17,8 @@
 #define IDS_LEFT_OUT_MORE 210
 #define IDS_FAILED_CREATE 211
 #define IDS_NOT_IN_CODE_PAGE 216
+#define IDS_FAILED_PERMISSIONS 217
+#define IDS_FILE_IN_USE 218
 
 // Starting in a folder.
 #define IDS_CHOOSE_FOLDER 212

@@ -19,7 +19,21 @@ struct ChildSetup {
   rlim_t fileSizeLimit = RLIM_INFINITY;  ///< caps every file it writes; SIGXFSZ is ignored
   mode_t umask = 022;
   gid_t extraGroup = 0;  ///< a group that nobody belongs to besides its own
+  /// Where not 0, every fchmod() fails with this errno, as on a file system that keeps no modes;
+  /// the kernel's own seccomp filter makes it so.
+  int fchmodError = 0;
+  /// Mounts a file over vornex.prg, in a mount namespace of the child's own: renaming over it then
+  /// fails with EBUSY, as an SMB client refuses to replace a file another program holds open.
+  bool oldFileBusy = false;
 };
+
+/// Makes every later `syscallNumber` of this process fail with errno `code`. False if the kernel
+/// refuses the filter.
+bool FailSystemCall(long syscallNumber, int code);
+
+/// In a new mount namespace of the calling thread's own, mounts an empty file over `path`, so
+/// that renaming over it fails with EBUSY. False, with errno, where the process may not.
+bool MountOver(const std::string& path);
 
 /// Starts WriteProgramFile in `directory` in a forked child set up as `setup`, which writes the
 /// Outcome of its report to `resultFd` unless that is -1, and returns the child's process id.
