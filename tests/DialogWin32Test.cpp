@@ -218,4 +218,42 @@ TEST_F(DialogWin32Test, ANameTheCodePageLacksIsToldByItsOwnName) {
   EXPECT_NE(testsupport::ReadFile(dir / "vornex.prg").find("\\ok.asc\""), std::string::npos);
 }
 
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
+      CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()))));
+  return wide;
+}
+
+// Another program holds vornex.prg open for reading, sharing reading and writing but not
+// deletion, as readers commonly do: the box says so, and what to do about it.
+TEST_F(DialogWin32Test, AFileHeldOpenElsewhereIsToldWithWhatToDo) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "A1.asc", "drawing\r\n");
+  testsupport::WriteFile(dir / "vornex.prg", "old");
+  const HANDLE held = CreateFileA((dir / "vornex.prg").c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  CVornexDlg dialog;
+  std::vector<std::wstring> box;
+  Script script;
+  script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK), ReadMessageBox(dialog, box)};
+  {
+    ScopedWorkingDirectory inside(dir.Path());
+    RunDialog(dialog, script);
+  }
+  CloseHandle(held);
+
+  std::wstring told;
+  for (const auto& text : box) told += text + L"\n";
+  EXPECT_NE(told.find(Wide("无法生成vornex.prg：文件" + dir.Path() +
+                           "\\vornex.prg正在另一个程序中打开，无法替换。\n请先在那个程序（I-Deas、"
+                           "编辑器等）中关闭它，然后再试一次。\n原因：")),
+            std::wstring::npos)
+      << "the box held " << box.size() << " texts";
+  EXPECT_EQ(testsupport::ReadFile(dir / "vornex.prg"), "old");
+}
+
 }  // namespace

@@ -138,19 +138,51 @@ TEST_F(WriteProgramFileWin32Test, AFolderTheCodePageCannotHoldIsRefusedAndNothin
   SetCurrentDirectoryA(m_dir.Path().c_str());
 }
 
-TEST_F(WriteProgramFileWin32Test, FileHeldOpenWithoutSharingIsNotReplaced) {
+// Another program holds vornex.prg open, sharing less than its replacement needs: writes and
+// deletion, which the move that replaces it is. Readers commonly share reading and writing only.
+struct HeldOpenCase {
+  const char* label;
+  DWORD sharing;
+};
+
+class FileHeldOpenTest : public WriteProgramFileWin32Test,
+                         public testing::WithParamInterface<HeldOpenCase> {};
+
+TEST_P(FileHeldOpenTest, IsToldAsHeldOpenAndNothingChanges) {
   Touch("A1.asc");
   WriteFile(m_dir / "vornex.prg", "old");
-  const HANDLE held = CreateFileA((m_dir / "vornex.prg").c_str(), GENERIC_READ, 0, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE held = CreateFileA((m_dir / "vornex.prg").c_str(), GENERIC_READ,
+                                  GetParam().sharing, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const auto before = ListNames(m_dir.Path());
 
   const Report report = Generate();
   CloseHandle(held);
 
+  EXPECT_EQ(report.failedStep, Step::kFileInUse) << report.error.reason;
+  EXPECT_TRUE(report.error.heldOpen);
+  ExpectNothingChanged(before, "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sharing, FileHeldOpenTest,
+    testing::Values(HeldOpenCase{"Nothing", 0}, HeldOpenCase{"Reading", FILE_SHARE_READ},
+                    HeldOpenCase{"ReadingAndWriting", FILE_SHARE_READ | FILE_SHARE_WRITE}),
+    [](const testing::TestParamInfo<HeldOpenCase>& row) { return row.param.label; });
+
+TEST_F(WriteProgramFileWin32Test, ReadOnlyOldFileIsNotTakenForOneHeldOpen) {
+  Touch("A1.asc");
+  WriteFile(m_dir / "vornex.prg", "old");
+  ASSERT_TRUE(SetFileAttributesA((m_dir / "vornex.prg").c_str(), FILE_ATTRIBUTE_READONLY));
+  const auto before = ListNames(m_dir.Path());
+
+  const Report report = Generate();
+
   EXPECT_EQ(report.failedStep, Step::kOldFileProtected);
-  EXPECT_EQ(report.error.code, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(report.error.code, ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(report.error.heldOpen);
+  SetFileAttributesA((m_dir / "vornex.prg").c_str(), FILE_ATTRIBUTE_NORMAL);
   ExpectNothingChanged(before, "old");
 }
 

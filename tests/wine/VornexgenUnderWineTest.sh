@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # vornexgen.exe under Wine on the sample drawings: the same file the Linux build writes, but for
 # the directory text (a Wine path such as Z:\...) and the backslashes, byte for byte with CR LF.
-# Usage: VornexgenUnderWineTest.sh WINE VORNEXGEN.EXE DRAWINGS-DIR
+# Usage: VornexgenUnderWineTest.sh WINE VORNEXGEN.EXE DRAWINGS-DIR HOLDOPEN.EXE
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
 wine=$1
 exe=$(realpath "$2")
 samples=$3
+holder=$(realpath "$4")
 export WINEDEBUG=-all
 
 work=$(mktemp -d)
@@ -95,6 +96,27 @@ LANG=en_US.UTF-8 "$wine" "$exe" "$dir" >/dev/full 2>"$work/err"
 check "a report lost to a full disk is status 3" [ $? -eq 3 ]
 check "and told on standard error: $(cat "$work/err")" \
   grep -Eq "^vornexgen: write error: (Disk full|There is not enough space on the disk); .*vornex.prg was written all the same" "$work/err"
+
+# Another program holds vornex.prg open without sharing deletion, as I-Deas or an editor does:
+# the user is told that, and what to do, in either language; the file stays as it was.
+cp "$written" "$work/before"
+mkfifo "$work/hold"
+"$wine" "$holder" "$dir\\vornex.prg" <"$work/hold" >"$work/held" 2>&1 &
+holding=$!
+exec 9>"$work/hold"
+for ((i = 0; i < 600; i++)); do grep -q held "$work/held" && break; sleep 0.1; done
+check "another process holds vornex.prg open: $(cat "$work/held")" grep -q held "$work/held"
+LANG=en_US.UTF-8 "$wine" "$exe" "$dir" >/dev/null 2>"$work/err"
+check "a file held open is a failure" [ $? -eq 1 ]
+said=$(tr -d '\r' <"$work/err")
+check "told as such: $said" [ "$said" = "vornexgen: cannot replace $dir\\vornex.prg: it is open in another program; close it there (I-Deas, an editor) and try again (Sharing violation); nothing was changed" ]
+LANG=zh_CN.UTF-8 "$wine" "$exe" "$dir" >/dev/null 2>"$work/err"
+said=$(iconv -f CP936 -t UTF-8 <"$work/err" | tr -d '\r')
+check "in Chinese: $said" grep -qF "vornexgen: 无法替换 $dir\\vornex.prg：它正在另一个程序中打开；请在那个程序（I-Deas、编辑器等）中关闭它，然后再试一次（" <<<"$said"
+check "and the file stays as it was" cmp -s "$work/before" "$written"
+exec 9>&-
+wait "$holding"
+check "the holder ended" [ $? -eq 0 ]
 
 # Failures say why and change nothing.
 "$wine" "$exe" --bogus >/dev/null 2>"$work/err"
