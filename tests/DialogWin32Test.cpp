@@ -220,8 +220,9 @@ TEST_F(DialogWin32Test, ANameTheCodePageLacksIsToldByItsOwnName) {
 
 std::wstring Wide(const std::string& utf8) {
   std::wstring wide(utf8.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
-      CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()))));
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
   return wide;
 }
 
@@ -231,9 +232,9 @@ TEST_F(DialogWin32Test, AFileHeldOpenElsewhereIsToldWithWhatToDo) {
   TempDir dir;
   testsupport::WriteFile(dir / "A1.asc", "drawing\r\n");
   testsupport::WriteFile(dir / "vornex.prg", "old");
-  const HANDLE held = CreateFileA((dir / "vornex.prg").c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE held =
+      CreateFileA((dir / "vornex.prg").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
   CVornexDlg dialog;

@@ -151,9 +151,8 @@ class FileHeldOpenTest : public WriteProgramFileWin32Test,
 TEST_P(FileHeldOpenTest, IsToldAsHeldOpenAndNothingChanges) {
   Touch("A1.asc");
   WriteFile(m_dir / "vornex.prg", "old");
-  const HANDLE held = CreateFileA((m_dir / "vornex.prg").c_str(), GENERIC_READ,
-                                  GetParam().sharing, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE held = CreateFileA((m_dir / "vornex.prg").c_str(), GENERIC_READ, GetParam().sharing,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const auto before = ListNames(m_dir.Path());
 

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   char buffer[64];
   DWORD got = 0;
-  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+         got > 0) {
   }
   CloseHandle(file);
   return 0;
