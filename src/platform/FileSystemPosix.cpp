@@ -31,7 +31,7 @@ void SetFromErrno(SystemError& error, int code) {
 // What fchmod() says on a file system that keeps no modes of its own: FAT and exFAT through FUSE,
 // SSHFS to such a volume, ntfs-3g without its permissions option.
 bool KeepsNoModes(int code) {
-  return code == ENOSYS || code == EPERM || code == EOPNOTSUPP || code == ENOTSUP || code == EINVAL;
+  return code == ENOSYS || code == EPERM || code == EOPNOTSUPP || code == EINVAL;
 }
 
 constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
