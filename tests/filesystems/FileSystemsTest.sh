@@ -91,7 +91,7 @@ StrictModes no
 PidFile $work/ssh/sshd.pid
 Subsystem sftp /usr/lib/openssh/sftp-server
 EOF
-  /usr/sbin/sshd -D -f "$work/ssh/sshd_config" -E "$work/ssh/sshd.log" &
+  setsid /usr/sbin/sshd -D -f "$work/ssh/sshd_config" -E "$work/ssh/sshd.log" </dev/null &
   daemons+=($!)
   local i
   for ((i = 0; i < 600; i++)); do
@@ -135,7 +135,9 @@ start_smbd() {
   read only = no
 EOF
   printf 'vornex\nvornex\n' | smbpasswd -c "$smb/smb.conf" -s -a root >/dev/null || return 1
-  smbd -F --no-process-group -s "$smb/smb.conf" </dev/null >"$smb/log/smbd.out" 2>&1 &
+  # A session of its own: on its way out smbd signals its whole process group, which would
+  # otherwise be this test's and whatever ran it.
+  setsid smbd -F --no-process-group -s "$smb/smb.conf" </dev/null >"$smb/log/smbd.out" 2>&1 &
   daemons+=($!)
   printf 'auth "127.0.0.1" "root" "vornex"\nsmb_query_browsers "false"\n' >"$smb/home/.smb/smbnetfs.conf"
   chmod 600 "$smb/home/.smb/smbnetfs.conf"
