@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "programfile/Printable.h"
@@ -19,6 +20,53 @@ std::string DescribeUnsafeByte(unsigned char byte) {
   std::snprintf(code, sizeof code, "0x%02X", byte);
   AfxFormatString1(text, IDS_CONTROL_CHARACTER, code);
   return text;
+}
+
+constexpr std::size_t kListed = programfile::Report::kMaxNamesListed;
+
+// "……另有N个" after the first kListed of `count` names, or nothing.
+std::string MoreLine(std::size_t count) {
+  if (count <= kListed) return {};
+  std::string more;
+  AfxFormatString1(more, IDS_LEFT_OUT_MORE, std::to_string(count - kListed).c_str());
+  return "\n" + more;
+}
+
+// The names left out, each with why, one a line.
+std::string LeftOutNames(const programfile::Report& report) {
+  std::string names;
+  for (std::size_t i = 0; i < report.leftOut.size() && i < kListed; ++i) {
+    std::string entry;
+    std::string why;
+    if (report.leftOut[i].notInCodePage) {
+      AfxLoadString(IDS_NOT_IN_CODE_PAGE, why);
+    } else {
+      why = DescribeUnsafeByte(report.leftOut[i].unsafeByte);
+    }
+    AfxFormatString2(entry, IDS_LEFT_OUT_ENTRY,
+                     programfile::Printable(programfile::ShownName(report.leftOut[i])).c_str(),
+                     why.c_str());
+    names += (i == 0 ? "" : "\n") + entry;
+  }
+  return names + MoreLine(report.leftOutCount);
+}
+
+// The paths written that I-Deas does not take, one a line: the folder once, then the names.
+std::string IdeasRejected(const programfile::Report& report) {
+  std::vector<std::string> lines;
+  if (report.directoryIdeasRejects) {
+    std::string folder;
+    AfxFormatString1(folder, IDS_IDEAS_REJECTS_FOLDER,
+                     programfile::Printable(platform::ShownText(report.directory)).c_str());
+    lines.push_back(folder);
+  }
+  for (std::size_t i = 0; i < report.namesIdeasRejects.size() && i < kListed; ++i) {
+    lines.push_back(programfile::Printable(platform::ShownText(report.namesIdeasRejects[i])));
+  }
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  if (lines.empty()) return text;
+  return text + MoreLine(report.namesIdeasRejectsCount);
 }
 
 // The dialog has closed by now; a success stays silent, anything else is told.
@@ -63,29 +111,19 @@ void TellUser(const programfile::Report& report) {
     AfxMessageBox(message.c_str(), MB_ICONERROR);
     return;
   }
-  if (report.leftOut.empty()) return;
-
-  constexpr std::size_t kListed = programfile::Report::kMaxNamesListed;
-  std::string names;
-  for (std::size_t i = 0; i < report.leftOut.size() && i < kListed; ++i) {
-    std::string entry;
-    std::string why;
-    if (report.leftOut[i].notInCodePage) {
-      AfxLoadString(IDS_NOT_IN_CODE_PAGE, why);
-    } else {
-      why = DescribeUnsafeByte(report.leftOut[i].unsafeByte);
+  // What was written all the same but I-Deas will not run, and what was left out: one box.
+  const std::string rejected = IdeasRejected(report);
+  if (report.leftOut.empty() && rejected.empty()) return;
+  if (!report.leftOut.empty()) {
+    AfxFormatString2(message, IDS_LEFT_OUT, path.c_str(), LeftOutNames(report).c_str());
+    if (!rejected.empty()) {
+      std::string also;
+      AfxFormatString1(also, IDS_IDEAS_REJECTS_ALSO, rejected.c_str());
+      message += "\n\n" + also;
     }
-    AfxFormatString2(entry, IDS_LEFT_OUT_ENTRY,
-                     Printable(programfile::ShownName(report.leftOut[i])).c_str(), why.c_str());
-    names += (i == 0 ? "" : "\n") + entry;
+  } else {
+    AfxFormatString2(message, IDS_IDEAS_REJECTS, path.c_str(), rejected.c_str());
   }
-  if (report.leftOutCount > kListed) {
-    std::string more;
-    AfxFormatString1(more, IDS_LEFT_OUT_MORE,
-                     std::to_string(report.leftOutCount - kListed).c_str());
-    names += "\n" + more;
-  }
-  AfxFormatString2(message, IDS_LEFT_OUT, path.c_str(), names.c_str());
   AfxMessageBox(message.c_str(), MB_ICONWARNING);
 }
 

@@ -96,6 +96,29 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
   return {};
 }
 
+std::vector<std::string> ShortFormLines(const programfile::Report& report) {
+  std::vector<std::string> lines;
+  if (!report.directoryShortForm.empty()) {
+    lines.push_back(Fill(Tr("the folder's path %1 is written in its short form %2, which I-Deas "
+                            "accepts"),
+                         {Shown(report.directory), Shown(report.directoryShortForm)}));
+  }
+  std::size_t told = 0;
+  for (const auto& name : report.shortNames) {
+    if (told == programfile::Report::kMaxNamesListed) break;
+    lines.push_back(Fill(Tr("the name '%1' is written in its short form '%2', which I-Deas accepts"),
+                         {Shown(name.longForm), Shown(name.shortForm)}));
+    ++told;
+  }
+  if (report.shortNamesCount > told) {
+    const std::size_t more = report.shortNamesCount - told;
+    lines.push_back(Fill(TrPlural("%1 more name is written in its short form",
+                                  "%1 more names are written in their short forms", more),
+                         {std::to_string(more)}));
+  }
+  return lines;
+}
+
 std::vector<std::string> WarningLines(const programfile::Report& report) {
   std::vector<std::string> lines;
   if (report.directoryIdeasRejects) {

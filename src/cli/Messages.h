@@ -20,5 +20,8 @@ std::vector<std::string> LeftOutLines(const programfile::Report& report);
 /// The paths written that I-Deas will not take: the directory's, then each name's, as many as a
 /// message lists and a count of the rest.
 std::vector<std::string> WarningLines(const programfile::Report& report);
+/// The paths written in their short form, since I-Deas takes only that: the directory's, then
+/// each name's, as many as a message lists and a count of the rest.
+std::vector<std::string> ShortFormLines(const programfile::Report& report);
 
 }  // namespace cli

@@ -21,16 +21,20 @@ constexpr int kExitUsage = 2;
 constexpr int kExitUnreported = 3;  // the file was written, but saying so failed
 
 const char kHelp[] =
-    "Usage: vornexgen [--print] [DIRECTORY]\n"
+    "Usage: vornexgen [--print] [--long-names] [DIRECTORY]\n"
     "Write DIRECTORY/vornex.prg, the I-Deas program file that converts every .asc drawing\n"
     "of DIRECTORY to CGM. DIRECTORY defaults to the current directory.\n"
     "\n"
     "Drawings are listed by full path in the order the file system lists them; names that\n"
     "match *.asc in any letter case count. An existing vornex.prg is replaced only once the\n"
-    "new one is complete. A warning is given for every path that holds a space or a\n"
-    "character beyond printable ASCII, which I-Deas does not accept.\n"
+    "new one is complete. I-Deas does not accept a path that holds a space or a character\n"
+    "beyond printable ASCII. On Windows such a path is written in its short (8.3) form where\n"
+    "the system keeps one that I-Deas accepts, and each is told; a warning is given for\n"
+    "every other such path.\n"
     "\n"
     "      --print    write the program file to standard output instead, and change nothing\n"
+    "      --long-names  write every path as it is, never its short form (on Linux, where\n"
+    "                 there are no short forms, this changes nothing)\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -71,6 +75,7 @@ class PrintingFileSystem final : public platform::FileSystem {
   bool ReadCurrentDirectory(std::string& directory, platform::SystemError& error) override {
     return m_real.ReadCurrentDirectory(directory, error);
   }
+  std::string ShortCurrentDirectory() override { return m_real.ShortCurrentDirectory(); }
   std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern,
                                                          platform::SystemError& error) override {
     return m_real.FindEntries(pattern, error);
@@ -101,12 +106,14 @@ struct Options {
   bool help = false;
   bool version = false;
   bool print = false;
+  bool longNames = false;
   std::optional<std::string> directory;  ///< the current directory where none is given
 };
 
 // Reads the command line into `options`. Returns 0, or the status of the usage error it told.
 int ParseOptions(int argc, char** argv, Options& options) {
   static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                    {"long-names", no_argument, nullptr, 'l'},
                                     {"print", no_argument, nullptr, 'p'},
                                     {"version", no_argument, nullptr, 'V'},
                                     {nullptr, 0, nullptr, 0}};
@@ -118,6 +125,9 @@ int ParseOptions(int argc, char** argv, Options& options) {
         break;
       case 'p':
         options.print = true;
+        break;
+      case 'l':
+        options.longNames = true;
         break;
       case 'V':
         options.version = true;
@@ -166,8 +176,11 @@ int Generate(const Options& options) {
   }
 
   PrintingFileSystem printing;
-  const programfile::Report report =
-      options.print ? programfile::WriteProgramFile(printing) : programfile::WriteProgramFile();
+  programfile::Options generation;
+  generation.longNames = options.longNames;
+  const programfile::Report report = programfile::WriteProgramFile(
+      options.print ? static_cast<platform::FileSystem&>(printing) : platform::SystemFileSystem(),
+      generation);
   const std::string target = options.print
                                  ? cli::Tr("standard output")
                                  : programfile::Printable(platform::ShownText(report.path));
@@ -179,6 +192,7 @@ int Generate(const Options& options) {
   // cannot be said is told by the exit status. --print ends as cat does, by the signal.
   if (!options.print) platform::TakeBrokenPipesAsErrors();
   for (const auto& line : cli::LeftOutLines(report)) Complain(line);
+  for (const auto& line : cli::ShortFormLines(report)) Complain(line);
   for (const auto& warning : cli::WarningLines(report)) Complain(warning);
   if (!options.print) {
     std::string problem;

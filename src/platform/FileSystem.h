@@ -39,6 +39,9 @@ class DirectorySearch {
   /// (Korean under a Chinese code page, an emoji under any) cannot be, and comes instead in UTF-8,
   /// for the user to be shown: as bytes of the code page it would name no file.
   virtual bool NameIsExact() const { return true; }
+  /// The short (8.3) name the system keeps beside the long name Next() gave last, in the same
+  /// code page (Windows, on volumes that make them); empty where it keeps none or none is needed.
+  virtual std::string ShortName() const { return {}; }
 };
 
 /// A new version of a file, written aside in the same directory and put in place only by Commit().
@@ -67,6 +70,9 @@ class FileSystem {
   /// The absolute path of the process's working directory as the system reports it. On Windows,
   /// a path the ANSI code page cannot hold is a failure (ERROR_NO_UNICODE_TRANSLATION).
   virtual bool ReadCurrentDirectory(std::string& directory, SystemError& error) = 0;
+  /// The working directory's path in its short (8.3) form, each part that has a short name by
+  /// it (Windows); empty where there is none, or it cannot be had exactly in the code page.
+  virtual std::string ShortCurrentDirectory() { return {}; }
   /// Starts a search of the working directory. Matching ignores letter case; entries of every
   /// kind match. An empty directory is an empty search, not a failure.
   virtual std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) = 0;

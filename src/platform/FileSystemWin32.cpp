@@ -114,11 +114,18 @@ class Win32DirectorySearch final : public DirectorySearch {
       // the user sees decides, as on Linux.
       if (!MatchesWildcard(m_pattern, found)) continue;
       name = found;
+      m_short.clear();
+      if (m_exact && m_data.cAlternateFileName[0] != L'\0' &&
+          !ToAnsi(m_data.cAlternateFileName,
+                  static_cast<int>(wcslen(m_data.cAlternateFileName)), m_short)) {
+        m_short.clear();
+      }
       return true;
     }
   }
 
   bool NameIsExact() const override { return m_exact; }
+  std::string ShortName() const override { return m_short; }
 
  private:
   HANDLE m_handle;
@@ -126,6 +133,7 @@ class Win32DirectorySearch final : public DirectorySearch {
   bool m_haveData;
   std::string m_pattern;
   bool m_exact = true;
+  std::string m_short;
 };
 
 class Win32ReplacementFile final : public ReplacementFile {
@@ -251,6 +259,34 @@ class Win32FileSystem final : public FileSystem {
       }
       size = length;
     }
+  }
+
+  std::string ShortCurrentDirectory() override {
+    std::wstring longPath(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD length =
+          GetCurrentDirectoryW(static_cast<DWORD>(longPath.size()), longPath.data());
+      if (length == 0) return {};
+      if (length < longPath.size()) {
+        longPath.resize(length);
+        break;
+      }
+      longPath.resize(length);
+    }
+    std::wstring shortPath(longPath.size() + 1, L'\0');
+    for (;;) {
+      const DWORD length = GetShortPathNameW(longPath.c_str(), shortPath.data(),
+                                             static_cast<DWORD>(shortPath.size()));
+      if (length == 0) return {};
+      if (length < shortPath.size()) {
+        shortPath.resize(length);
+        break;
+      }
+      shortPath.resize(length);
+    }
+    std::string ansi;
+    if (!ToAnsi(shortPath.data(), static_cast<int>(shortPath.size()), ansi)) return {};
+    return ansi;
   }
 
   std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) override {

@@ -17,7 +17,17 @@ Report& Fail(Report& report, Step step) {
   report.directoryIdeasRejects = false;
   report.namesIdeasRejects.clear();
   report.namesIdeasRejectsCount = 0;
+  report.directoryShortForm.clear();
+  report.shortNames.clear();
+  report.shortNamesCount = 0;
   return report;
+}
+
+// The short form of a path part I-Deas does not take, where the system has one that it takes and
+// the file can carry; empty otherwise.
+std::string UsableShortForm(const std::string& shortForm) {
+  return !shortForm.empty() && IdeasAccepts(shortForm) && !FindUnsafeByte(shortForm) ? shortForm
+                                                                                     : "";
 }
 
 std::string JoinForDisplay(const std::string& directory, const char* name) {
@@ -34,7 +44,7 @@ std::string ShownName(const LeftOutName& leftOut) {
 
 Report WriteProgramFile() { return WriteProgramFile(platform::SystemFileSystem()); }
 
-Report WriteProgramFile(platform::FileSystem& fileSystem) {
+Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options) {
   Report report;
   if (!fileSystem.ReadCurrentDirectory(report.directory, report.error)) {
     return Fail(report, Step::kReadDirectory);
@@ -43,6 +53,12 @@ Report WriteProgramFile(platform::FileSystem& fileSystem) {
   if (const auto byte = FindUnsafeByte(report.directory)) {
     report.unsafeByte = *byte;
     return Fail(report, Step::kUnsafeDirectory);
+  }
+
+  std::string directory = report.directory;  // as it is written
+  if (!options.longNames && !IdeasAccepts(directory)) {
+    report.directoryShortForm = UsableShortForm(fileSystem.ShortCurrentDirectory());
+    if (!report.directoryShortForm.empty()) directory = report.directoryShortForm;
   }
 
   if (!fileSystem.MayReplace(kOutputFileName, report.error)) {
@@ -66,11 +82,20 @@ Report WriteProgramFile(platform::FileSystem& fileSystem) {
       if (++report.leftOutCount <= Report::kMaxNamesKept) report.leftOut.push_back({name, *byte});
       continue;
     }
-    AppendDrawingBlock(buffer, report.directory, platform::kPathSeparator, name);
-    ++report.drawingCount;
-    if (!IdeasAccepts(name) && ++report.namesIdeasRejectsCount <= Report::kMaxNamesKept) {
-      report.namesIdeasRejects.push_back(name);
+    std::string written = name;
+    if (!IdeasAccepts(name)) {
+      const std::string shortName = options.longNames ? "" : UsableShortForm(search->ShortName());
+      if (!shortName.empty()) {
+        written = shortName;
+        if (++report.shortNamesCount <= Report::kMaxNamesKept) {
+          report.shortNames.push_back({name, shortName});
+        }
+      } else if (++report.namesIdeasRejectsCount <= Report::kMaxNamesKept) {
+        report.namesIdeasRejects.push_back(name);
+      }
     }
+    AppendDrawingBlock(buffer, directory, platform::kPathSeparator, written);
+    ++report.drawingCount;
     if (buffer.size() >= kFlushSize) {
       if (!file->Write(buffer.data(), buffer.size(), report.error)) {
         return Fail(report, Step::kWriteFile);
@@ -90,7 +115,8 @@ Report WriteProgramFile(platform::FileSystem& fileSystem) {
   if (!file->Commit(report.error)) {
     return Fail(report, report.error.heldOpen ? Step::kFileInUse : Step::kReplaceFile);
   }
-  report.directoryIdeasRejects = report.drawingCount > 0 && !IdeasAccepts(report.directory);
+  report.directoryIdeasRejects = report.drawingCount > 0 && !IdeasAccepts(directory);
+  if (report.drawingCount == 0) report.directoryShortForm.clear();  // no path was written
   return report;
 }
 

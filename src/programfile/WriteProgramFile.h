@@ -54,6 +54,15 @@ struct Report {
   bool directoryIdeasRejects = false;
   std::vector<std::string> namesIdeasRejects;
   std::size_t namesIdeasRejectsCount = 0;
+  /// Where I-Deas does not take a path as it is but takes the short (8.3) form the system keeps
+  /// (Windows), that form was written: the directory's, if so, and each name's.
+  struct ShortForm {
+    std::string longForm;
+    std::string shortForm;
+  };
+  std::string directoryShortForm;  ///< empty where the directory was written as it is
+  std::vector<ShortForm> shortNames;
+  std::size_t shortNamesCount = 0;
   Step failedStep = Step::kNone;
   platform::SystemError error;   ///< the system's reason, for the steps that have one
   unsigned char unsafeByte = 0;  ///< for kUnsafeDirectory
@@ -61,10 +70,18 @@ struct Report {
   bool Succeeded() const { return failedStep == Step::kNone; }
 };
 
+/// How a generation writes its paths.
+struct Options {
+  /// Every path as the system reports it, even where I-Deas takes only its short form.
+  bool longNames = false;
+};
+
 /// Writes "vornex.prg" into the working directory, listing every entry that matches "*.asc" in
 /// the order the system yields them, or the no-drawings notice when none can be listed. The old
-/// file is replaced in one step, only once the new one is complete. Shows nothing, throws nothing.
+/// file is replaced in one step, only once the new one is complete. A path that I-Deas does not
+/// take as it is, it writes in its short form where the system has one that I-Deas takes; every
+/// other path exactly as the system reports it. Shows nothing, throws nothing.
 Report WriteProgramFile();
-Report WriteProgramFile(platform::FileSystem& fileSystem);
+Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options = {});
 
 }  // namespace programfile
