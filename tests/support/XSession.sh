@@ -20,23 +20,32 @@ x_cleanup() {
 }
 trap x_cleanup EXIT
 
-# A fresh server, so that no key or window is left over from anything else.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-x_pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+# A fresh server, so that no key or window is left over from anything else. Two servers started
+# at once can pick the same display number, and one of them then goes away: where the window
+# manager cannot reach the server, both are started again.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 # A cache of the session's own, for Qt's and fontconfig's: nothing the user's desktop kept is used
 # or changed.
 export XDG_CACHE_HOME="$work/cache"
-case $x_window_manager in
-  metacity) metacity --replace --sm-disable >"$work/wm.log" 2>&1 & ;;
-  *) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
-esac
-x_pids+=($!)
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+for x_attempt in 1 2 3; do
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  x_server=$!
+  x_pids+=($x_server)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n1 "$work/display")"
+  case $x_window_manager in
+    metacity) metacity --replace --sm-disable >"$work/wm.log" 2>&1 & ;;
+    *) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+  esac
+  x_wm=$!
+  x_pids+=($x_wm)
+  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break 2; kill -0 "$x_wm" 2>/dev/null || break; sleep 0.1; done
+  kill "$x_wm" "$x_server" 2>/dev/null
+  wait "$x_wm" "$x_server" 2>/dev/null
+done
 wmctrl -m >/dev/null 2>&1 || { echo "$x_window_manager did not start"; cat "$work/wm.log"; exit 1; }
 
 # Waits up to $2 seconds (default 10) for a visible window named $1, of process $3 where given (so
