@@ -567,6 +567,77 @@ TEST_F(DialogTest, FileHeldOpenIsToldWithWhatToDo) {
   EXPECT_EQ(ListNames(m_dir.Path()), (std::set<std::string>{"A1.asc", "vornex.prg"}));
 }
 
+// What I-Deas will not run is told after writing, in one box with what to do; a file I-Deas takes
+// whole is silent.
+struct IdeasWarningCase {
+  const char* label;
+  const char* folder;  ///< a folder inside the test's, "" for the test's own
+  std::vector<std::string> names;
+  const char* told;  ///< the box's text, with @ for the folder's path; "" for no box
+};
+
+const char kWhatToDo[] = "\n请将它们改名，或把图纸移到路径中没有空格和中文的文件夹，然后再次生成。";
+
+class DialogIdeasWarningTest : public DialogTest,
+                               public testing::WithParamInterface<IdeasWarningCase> {};
+
+TEST_P(DialogIdeasWarningTest, PathsIDeasDoesNotTakeAreToldWithWhatToDo) {
+  const IdeasWarningCase& c = GetParam();
+  std::string folder = m_dir.Path();
+  if (*c.folder != '\0') {
+    folder = m_dir / c.folder;
+    testsupport::MakeDirectory(folder);
+  }
+  for (const std::string& name : c.names) WriteFile(folder + "/" + name, "drawing");
+  {
+    testsupport::ScopedWorkingDirectory inside(folder);
+    Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+  }
+
+  std::string told = c.told;
+  for (std::size_t at; (at = told.find('@')) != std::string::npos;) told.replace(at, 1, folder);
+  if (!told.empty()) told += kWhatToDo;
+  if (told.empty()) {
+    EXPECT_TRUE(m_boxes.Seen().empty()) << m_boxes.Seen()[0].text.toStdString();
+  } else {
+    ASSERT_EQ(m_boxes.Seen().size(), 1u);
+    EXPECT_EQ(m_boxes.Seen()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(m_boxes.Seen()[0].text.toStdString(), told);
+  }
+  EXPECT_NE(ReadFile(folder + "/vornex.prg").find("K: N \"" + folder + "/"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DialogIdeasWarningTest,
+    testing::Values(
+        IdeasWarningCase{"PlainFolderAndNames", "", {"A1.asc", "B2.asc"}, ""},
+        IdeasWarningCase{
+            "ANameWithASpace",
+            "",
+            {"A1.asc", "B 2.asc"},
+            "已生成@/vornex.prg，但I-Deas不支持含有空格或中文等ASCII以外字符的路径，下列路"
+            "径I-Deas无法运行：\nB 2.asc"},
+        IdeasWarningCase{
+            "AFolderWithASpace",
+            "My Drawings",
+            {"A1.asc", "B2.asc"},
+            "已生成@/vornex.prg，但I-Deas不支持含有空格或中文等ASCII以外字符的路径，下列路"
+            "径I-Deas无法运行：\n文件夹@"},
+        IdeasWarningCase{
+            "ANameInChinese",
+            "",
+            {"\xE5\x9B\xBE\xE7\xBA\xB8.asc"},  // 图纸.asc
+            "已生成@/vornex.prg，但I-Deas不支持含有空格或中文等ASCII以外字符的路径，下列路"
+            "径I-Deas无法运行：\n图纸.asc"},
+        IdeasWarningCase{
+            "NamesLeftOutAndNamesIDeasDoesNotTake",
+            "",
+            {"A1.asc", "say \"hi\".asc", "B 2.asc"},
+            "已生成@/vornex.prg，但下列文件的名称中含有程序文件无法写入的字符，没有列入文件："
+            "\nsay \"hi\".asc（含有双引号）\n请改名后再次生成。\n\n另外，I-Deas不支持含有空"
+            "格或中文等ASCII以外字符的路径，下列路径I-Deas无法运行：\nB 2.asc"}),
+    [](const testing::TestParamInfo<IdeasWarningCase>& row) { return row.param.label; });
+
 // CTest runs this once more under zh_CN.UTF-8, where Qt's own texts must be Chinese too.
 TEST_F(DialogTest, MessageBoxButtonSpeaksTheDesktopsLanguage) {
   WriteFile(m_dir / "vornex.prg", "old");

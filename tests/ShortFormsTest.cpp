@@ -115,9 +115,11 @@ TEST_P(ShortFormsTest, AreWrittenOnlyWhereIDeasNeedsThemAndTakesThem) {
     expectedPath[c.names[i].first] = writtenFolder + kSeparator + c.written[i];
   }
   std::vector<std::string> expected;
-  for (const auto& name : testsupport::ListedDrawings(folder)) expected.push_back(expectedPath[name]);
-  EXPECT_EQ(testsupport::ParseDrawingPaths(testsupport::ReadFile(folder + kSeparator + "vornex.prg")),
-            expected);
+  for (const auto& name : testsupport::ListedDrawings(folder))
+    expected.push_back(expectedPath[name]);
+  EXPECT_EQ(
+      testsupport::ParseDrawingPaths(testsupport::ReadFile(folder + kSeparator + "vornex.prg")),
+      expected);
 
   EXPECT_EQ(report.directoryShortForm, c.folderWrittenShort ? volume.shortDirectory : "");
   EXPECT_EQ(report.directoryIdeasRejects, c.folderRejected);
@@ -162,7 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShortFormCase{"ShortNamesThatStillHoldChinese",
                       "\xE5\x9B\xBE\xE7\xBA\xB8",  // 图纸
                       "\xE5\x9B\xBE\xE7\xBA\xB8",
-                      {{"\xE5\x9B\xBE 1.asc", "\xE5\x9B\xBE" "1~1.ASC"}, {"C 3.asc", "C3~1.ASC"}},
+                      {{"\xE5\x9B\xBE 1.asc",
+                        "\xE5\x9B\xBE"
+                        "1~1.ASC"},
+                       {"C 3.asc", "C3~1.ASC"}},
                       false,
                       false,
                       {"\xE5\x9B\xBE 1.asc", "C3~1.ASC"},

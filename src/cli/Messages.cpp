@@ -106,8 +106,9 @@ std::vector<std::string> ShortFormLines(const programfile::Report& report) {
   std::size_t told = 0;
   for (const auto& name : report.shortNames) {
     if (told == programfile::Report::kMaxNamesListed) break;
-    lines.push_back(Fill(Tr("the name '%1' is written in its short form '%2', which I-Deas accepts"),
-                         {Shown(name.longForm), Shown(name.shortForm)}));
+    lines.push_back(
+        Fill(Tr("the name '%1' is written in its short form '%2', which I-Deas accepts"),
+             {Shown(name.longForm), Shown(name.shortForm)}));
     ++told;
   }
   if (report.shortNamesCount > told) {

@@ -116,8 +116,8 @@ class Win32DirectorySearch final : public DirectorySearch {
       name = found;
       m_short.clear();
       if (m_exact && m_data.cAlternateFileName[0] != L'\0' &&
-          !ToAnsi(m_data.cAlternateFileName,
-                  static_cast<int>(wcslen(m_data.cAlternateFileName)), m_short)) {
+          !ToAnsi(m_data.cAlternateFileName, static_cast<int>(wcslen(m_data.cAlternateFileName)),
+                  m_short)) {
         m_short.clear();
       }
       return true;

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # vornexgen.exe under Wine on the sample drawings: the same file the Linux build writes, but for
 # the directory text (a Wine path such as Z:\...) and the backslashes, byte for byte with CR LF.
-# Usage: VornexgenUnderWineTest.sh WINE VORNEXGEN.EXE DRAWINGS-DIR HOLDOPEN.EXE
+# Usage: VornexgenUnderWineTest.sh WINE VORNEXGEN.EXE DRAWINGS-DIR HOLDOPEN.EXE SHORTPATH.EXE
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
 wine=$1
 exe=$(realpath "$2")
 samples=$3
 holder=$(realpath "$4")
+shortpath=$(realpath "$5")
 export WINEDEBUG=-all
 
 work=$(mktemp -d)
@@ -20,8 +21,8 @@ status=$?
 count=$(find "$work/drawings" -maxdepth 1 -iname '*.asc' | wc -l)
 check "exit status 0" [ "$status" -eq 0 ]
 check "one line naming the file and the count: $out" [ "$out" = "Wrote $dir\\vornex.prg with $count drawings." ]
-check "on standard error only the warning for the name I-Deas does not take: $(cat "$work/err")" \
-  [ "$(tr -d '\r' <"$work/err")" = "vornexgen: warning: the name 'B2 side view.asc' holds a space or a character beyond printable ASCII; I-Deas does not accept it" ]
+check "on standard error only the short form of the name I-Deas does not take: $(cat "$work/err")" \
+  grep -qx "vornexgen: the name 'B2 side view.asc' is written in its short form '[!-~]*', which I-Deas accepts" <(tr -d '\r' <"$work/err")
 
 # The expected blocks, from the directory's own listing, in the order the file holds them.
 written="$work/drawings/vornex.prg"
@@ -36,7 +37,7 @@ while IFS= read -r line; do
 done < <(tr -d '\r' <"$written")
 printf 'E : END\r\nE : **** END OF SESSION ****\r\n' >>"$expected"
 check "the file is blocks and trailer, byte for byte" cmp -s "$expected" "$written"
-listed=$(tr -d '\r' <"$written" | sed -n 's/^K: N "\(.*\)"$/\1/p' | sort)
+listed=$("$wine" "$exe" --long-names --print "$dir" 2>/dev/null | tr -d '\r' | sed -n 's/^K: N "\(.*\)"$/\1/p' | sort)
 wanted=$(find "$work/drawings" -maxdepth 1 -iname '*.asc' -printf "$(printf '%s' "$dir" | sed 's/\\/\\\\/g')\\\\%f\n" | sort)
 check "every .asc drawing, in any letter case, named by its Windows path" [ "$listed" = "$wanted" ]
 
@@ -117,6 +118,68 @@ check "and the file stays as it was" cmp -s "$work/before" "$written"
 exec 9>&-
 wait "$holding"
 check "the holder ended" [ $? -eq 0 ]
+
+# Paths I-Deas does not take (a space, Chinese) are written in the short form Windows keeps for
+# them, as GetShortPathNameW gives it; every other path as it is. Under the Chinese code page,
+# where the names are in the file's code page: each row's folder and names, then line 2 of each
+# block held against what the system says, read back through a program of its own.
+in_chinese() { LC_ALL=zh_CN.UTF-8 "$wine" "$@"; }
+short_path() {  # short_path WINDOWS-PATH: the system's short form (Wine takes arguments in UTF-8)
+  in_chinese "$shortpath" "$1" | iconv -f CP936 -t UTF-8 | tr -d '\r'
+}
+short_rows=(
+  "My Drawings|A1.asc;B 2.asc;图纸.asc"
+  "plain|A1.asc;B 2.asc;图纸.asc"
+  "plainer|A1.asc;B2.asc"
+)
+for row in "${short_rows[@]}"; do
+  IFS='|' read -r folder names <<<"$row"
+  mkdir "$work/$folder"
+  IFS=';' read -ra list <<<"$names"
+  for name in "${list[@]}"; do printf 'drawing\r\n' >"$work/$folder/$name"; done
+  long=$(cd "$work/$folder" && in_chinese cmd /c cd | tr -d '\r')
+  in_chinese "$exe" "$long" >/dev/null 2>"$work/err"
+  check "$folder: written: $(iconv -f CP936 -t UTF-8 <"$work/err")" [ $? -eq 0 ]
+  told=$(iconv -f CP936 -t UTF-8 <"$work/err" | tr -d '\r')
+  paths=$(iconv -f CP936 -t UTF-8 <"$work/$folder/vornex.prg" | tr -d '\r' | sed -n 's/^K: N "\(.*\)"$/\1/p')
+  expected_lines=0
+  if [ "$folder" = "My Drawings" ]; then
+    folder_form=$(short_path "$long")
+    check "$folder: the folder's short form, $folder_form, is one I-Deas takes" \
+      grep -qx '[!-~]*' <<<"$folder_form"
+    check "$folder: and it is told" grep -qF "文件夹的路径 $long 以短名称 $folder_form 写入" <<<"$told"
+    expected_lines=1
+  else
+    folder_form=$long
+  fi
+  for name in "${list[@]}"; do
+    if grep -qx '[!-~]*' <<<"$name"; then
+      want="$folder_form\\$name"
+    else
+      want="$folder_form\\$(short_path "$long\\$name" | sed 's/.*\\//')"
+      check "$folder: $name's short form is told" grep -qF "名称“$name”以短名称“" <<<"$told"
+      expected_lines=$((expected_lines + 1))
+    fi
+    check "$folder: $name is written as $want: $(tr '\n' ' ' <<<"$paths")" grep -qxF "$want" <<<"$paths"
+    check "$folder: $want names the drawing" \
+      sh -c "LC_ALL=zh_CN.UTF-8 \"\$1\" cmd /c \"if exist \$2 echo yes\" | grep -q yes" sh "$wine" "$want"
+  done
+  check "$folder: one line for each short form, no warning: $told" \
+    [ "$(grep -c . <<<"$told")" -eq "$expected_lines" ]
+  in_chinese "$exe" --long-names --print "$long" 2>"$work/err" | iconv -f CP936 -t UTF-8 |
+    tr -d '\r' | sed -n 's/^K: N "\(.*\)"$/\1/p' >"$work/long"
+  for name in "${list[@]}"; do
+    check "$folder: --long-names writes $name as it is" grep -qxF "$long\\$name" "$work/long"
+  done
+  if [ "$folder" = plainer ]; then
+    in_chinese "$exe" --long-names --print "$long" >"$work/long.prg" 2>/dev/null
+    check "$folder: a file I-Deas takes whole is the same with or without --long-names" \
+      cmp -s "$work/long.prg" "$work/$folder/vornex.prg"
+  else
+    check "$folder: --long-names warns of what I-Deas does not take" \
+      grep -q "^vornexgen: 警告" < <(iconv -f CP936 -t UTF-8 <"$work/err")
+  fi
+done
 
 # Failures say why and change nothing.
 "$wine" "$exe" --bogus >/dev/null 2>"$work/err"

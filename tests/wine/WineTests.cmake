@@ -1,10 +1,12 @@
 # The Windows executables themselves, run under Wine from the Linux host.
 add_executable(HoldOpen wine/HoldOpen.cpp)
 vornex_warnings(HoldOpen)
+add_executable(ShortPath wine/ShortPath.cpp)
+vornex_warnings(ShortPath)
 add_test(NAME VornexgenUnderWine
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/VornexgenUnderWineTest.sh
                  ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vornexgen> ${PROJECT_SOURCE_DIR}/examples/drawings
-                 $<TARGET_FILE:HoldOpen>)
+                 $<TARGET_FILE:HoldOpen> $<TARGET_FILE:ShortPath>)
 add_test(NAME DialogUnderWine
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/DialogUnderWineTest.sh
                  ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vornex>)
