@@ -257,4 +257,36 @@ TEST_F(DialogWin32Test, AFileHeldOpenElsewhereIsToldWithWhatToDo) {
   EXPECT_EQ(testsupport::ReadFile(dir / "vornex.prg"), "old");
 }
 
+// Wine keeps a short name for every name that is not one, as Windows does on most volumes: a
+// folder with a space is written in its short form, which I-Deas takes, and nothing is told.
+TEST_F(DialogWin32Test, AFolderWithASpaceIsWrittenInItsShortFormAndNothingIsTold) {
+  TempDir top;
+  const std::string folder = top / "My Drawings";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  testsupport::WriteFile(folder + "\\A1.asc", "drawing\r\n");
+  testsupport::WriteFile(folder + "\\B 2.asc", "drawing\r\n");
+  char shortFolder[MAX_PATH];
+  char shortName[MAX_PATH];
+  ASSERT_NE(GetShortPathNameA(folder.c_str(), shortFolder, MAX_PATH), 0u);
+  ASSERT_NE(GetShortPathNameA((folder + "\\B 2.asc").c_str(), shortName, MAX_PATH), 0u);
+
+  CVornexDlg dialog;
+  std::vector<std::wstring> box;
+  Script script;
+  script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK), ReadMessageBox(dialog, box)};
+  {
+    ScopedWorkingDirectory inside(folder);
+    RunDialog(dialog, script);
+  }
+
+  std::wstring told;
+  for (const auto& text : box) told += text + L"\n";
+  EXPECT_TRUE(box.empty()) << "a message box was shown: " << told.size() << " characters";
+  const std::string file = testsupport::ReadFile(folder + "\\vornex.prg");
+  EXPECT_NE(file.find("K: N \"" + std::string(shortFolder) + "\\A1.asc\""), std::string::npos)
+      << file;
+  EXPECT_NE(file.find("K: N \"" + std::string(shortName) + "\""), std::string::npos) << file;
+  EXPECT_EQ(file.find("My Drawings"), std::string::npos) << file;
+}
+
 }  // namespace
