@@ -220,10 +220,15 @@ const std::string kTryHelp = "Try 'vornexgen --help' for more information.\n";
 INSTANTIATE_TEST_SUITE_P(
     Options, VornexgenUsageTest,
     testing::Values(
-        UsageCase{"Help", {"--help"}, 0, "Usage: vornexgen [--print] [--long-names] [DIRECTORY]\n", ""},
+        UsageCase{
+            "Help", {"--help"}, 0, "Usage: vornexgen [--print] [--long-names] [DIRECTORY]\n", ""},
         UsageCase{"HelpWinsOverADirectory", {".", "--help"}, 0, "Usage: vornexgen", ""},
         UsageCase{"Version", {"--version"}, 0, "vornexgen (vornex) 1.0.0.1\n", ""},
-        UsageCase{"AbbreviatedHelp", {"--hel"}, 0, "Usage: vornexgen [--print] [--long-names] [DIRECTORY]\n", ""},
+        UsageCase{"AbbreviatedHelp",
+                  {"--hel"},
+                  0,
+                  "Usage: vornexgen [--print] [--long-names] [DIRECTORY]\n",
+                  ""},
         UsageCase{"AbbreviatedVersion", {"--v"}, 0, "vornexgen (vornex) 1.0.0.1\n", ""},
         UsageCase{"HelpWithAnArgument",
                   {"--help=all"},

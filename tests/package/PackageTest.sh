@@ -82,6 +82,9 @@ app=$!
 if focus_window 'CGM' 10 "$app"; then
   check "the dialog runs in the folder" [ "$(readlink "/proc/$app/cwd")" = "$folder" ]
   xdotool key Return
+  # The folder's path holds spaces, which I-Deas does not take: told after writing, answered.
+  check "a folder I-Deas will not take is told" focus_window '^vornex$' 10 "$app"
+  xdotool key Return
   check "and ends after writing" ended "$app"
   check "vornex.prg in the folder" grep -q "^K: N \"$folder/A1.asc\"" "$folder/vornex.prg"
 else

@@ -27,14 +27,21 @@ app_id=$(basename "$entry" .desktop)
 vornex="$prefix/bin/vornex"
 
 # Waits for a window named $1 of any process, presses $2, and waits for the process that owns the
-# window to end; sets $pid. False if no such window came up or the process did not end.
+# window to end; sets $pid. A message box it shows on the way (a path I-Deas will not take, told
+# after writing) is answered with Return and sets $told. False if no such window came up or the
+# process did not end.
 press_in_window() {
+  told=""
   focus_window "$1" 10 || return 1
   pid=$(xdotool getwindowpid "$window")
   [ -n "$pid" ] || return 1
   xdotool key "$2"
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || return 0
+    if [ -z "$told" ] && focus_window '^vornex$' 1 "$pid"; then
+      told=yes
+      xdotool key Return
+    fi
     sleep 0.1
   done
   return 1
@@ -47,6 +54,12 @@ for name in "with space" "图纸" "50% done" "-leading dash" "\$(touch pwned) \`
   if press_in_window CGM Return; then
     check "gio launch on '$name': vornex.prg in that folder" \
       grep -qF "K: N \"$dir/A1.asc\"" "$dir/vornex.prg"
+    # I-Deas takes no space and nothing beyond printable ASCII: that is told, the rest is not.
+    if LC_ALL=C grep -qx '[!-~]*' <<<"$dir"; then
+      check "gio launch on '$name': nothing told" [ -z "$told" ]
+    else
+      check "gio launch on '$name': a folder I-Deas will not take is told" [ -n "$told" ]
+    fi
   else
     fail "gio launch on '$name': the dialog did not come up and end ($(cat "$logs/launch.log"))"
   fi
