@@ -588,7 +588,8 @@ TEST_P(DialogIdeasWarningTest, PathsIDeasDoesNotTakeAreToldWithWhatToDo) {
     folder = m_dir / c.folder;
     testsupport::MakeDirectory(folder);
   }
-  for (const std::string& name : c.names) WriteFile(folder + "/" + name, "drawing");
+  const std::string inFolder = folder + "/";
+  for (const std::string& name : c.names) WriteFile(inFolder + name, "drawing");
   {
     testsupport::ScopedWorkingDirectory inside(folder);
     Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });

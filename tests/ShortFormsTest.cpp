@@ -94,8 +94,9 @@ TEST_P(ShortFormsTest, AreWrittenOnlyWhereIDeasNeedsThemAndTakesThem) {
   testsupport::MakeDirectory(folder);
   VolumeWithShortNames volume;
   if (*c.folderShort != '\0') volume.shortDirectory = m_top / c.folderShort;
+  const std::string inFolder = folder + kSeparator;
   for (const auto& [name, shortName] : c.names) {
-    testsupport::WriteFile(folder + kSeparator + name, "drawing\r\n");
+    testsupport::WriteFile(inFolder + name, "drawing\r\n");
     if (!shortName.empty()) volume.shortNames[name] = shortName;
   }
   Options options;

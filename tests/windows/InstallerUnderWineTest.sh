@@ -125,7 +125,9 @@ for verb in "$folder_verb" "$background_verb"; do
   fi
   xdotool key Return
   for _ in $(seq 100); do [ -s "$folder/vornex.prg" ] && break; sleep 0.1; done
-  expected="$("$wine" winepath -w "$folder" 2>/dev/null | tr -d '\r')\\A1.asc"
+  # The folder's name holds a space and Chinese, which I-Deas does not take: its short form.
+  expected="$("$wine" winepath -s "$("$wine" winepath -w "$folder" 2>/dev/null | tr -d '\r')" 2>/dev/null |
+    tr -d '\r')\\A1.asc"
   check "$label: the verb writes vornex.prg in the folder clicked on" \
     env LC_ALL=C grep -qF "K: N \"$(printf '%s' "$expected" | iconv -f UTF-8 -t CP936)\"" "$folder/vornex.prg"
   check "$label: and the program ends" ended "$app"

@@ -27,7 +27,10 @@ app=$!
 if focus_window "$title" 60; then
   xdotool key Return
   for _ in $(seq 100); do [ -s "$dir/vornex.prg" ] && break; sleep 0.1; done
-  check "vornex.exe on a named folder writes there" grep -q '^K: N "Z:.*named folder\\A1.asc"' "$dir/vornex.prg"
+  # In its short form, since I-Deas does not take the space.
+  short=$("$wine" winepath -s "$windir" | tr -d '\r')
+  check "vornex.exe on a named folder writes there: $(cat "$dir/vornex.prg")" \
+    grep -qF "K: N \"$short\\A1.asc\"" "$dir/vornex.prg"
   ended "$app"
 else
   fail "vornex.exe on a named folder: the dialog did not come up ($(cat "$work/named.log"))"
