@@ -82,11 +82,10 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
       if (++report.leftOutCount <= Report::kMaxNamesKept) report.leftOut.push_back({name, *byte});
       continue;
     }
-    std::string written = name;
+    std::string shortName;  // written instead of the name, where not empty
     if (!IdeasAccepts(name)) {
-      const std::string shortName = options.longNames ? "" : UsableShortForm(search->ShortName());
+      if (!options.longNames) shortName = UsableShortForm(search->ShortName());
       if (!shortName.empty()) {
-        written = shortName;
         if (++report.shortNamesCount <= Report::kMaxNamesKept) {
           report.shortNames.push_back({name, shortName});
         }
@@ -94,7 +93,8 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
         report.namesIdeasRejects.push_back(name);
       }
     }
-    AppendDrawingBlock(buffer, directory, platform::kPathSeparator, written);
+    AppendDrawingBlock(buffer, directory, platform::kPathSeparator,
+                       shortName.empty() ? name : shortName);
     ++report.drawingCount;
     if (buffer.size() >= kFlushSize) {
       if (!file->Write(buffer.data(), buffer.size(), report.error)) {
