@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "platform/FileSystem.h"
 #include "programfile/Printable.h"
@@ -53,19 +52,15 @@ std::string LeftOutNames(const programfile::Report& report) {
 
 // The paths written that I-Deas does not take, one a line: the folder once, then the names.
 std::string IdeasRejected(const programfile::Report& report) {
-  std::vector<std::string> lines;
+  std::string text;
   if (report.directoryIdeasRejects) {
-    std::string folder;
-    AfxFormatString1(folder, IDS_IDEAS_REJECTS_FOLDER,
+    AfxFormatString1(text, IDS_IDEAS_REJECTS_FOLDER,
                      programfile::Printable(platform::ShownText(report.directory)).c_str());
-    lines.push_back(folder);
   }
   for (std::size_t i = 0; i < report.namesIdeasRejects.size() && i < kListed; ++i) {
-    lines.push_back(programfile::Printable(platform::ShownText(report.namesIdeasRejects[i])));
+    if (!text.empty()) text += '\n';
+    text += programfile::Printable(platform::ShownText(report.namesIdeasRejects[i]));
   }
-  std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-  if (lines.empty()) return text;
   return text + MoreLine(report.namesIdeasRejectsCount);
 }
 

@@ -126,6 +126,22 @@ std::function<bool()> ReadMessageBox(const CVornexDlg& dialog, std::vector<std::
   };
 }
 
+// Presses the button with `folder` as the working directory and answers the message box that
+// follows, if any: returns its texts, one a line, or nothing where none came up.
+std::wstring GenerateAndReadBox(const std::string& folder) {
+  CVornexDlg dialog;
+  std::vector<std::wstring> box;
+  Script script;
+  script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK), ReadMessageBox(dialog, box)};
+  {
+    ScopedWorkingDirectory inside(folder);
+    RunDialog(dialog, script);
+  }
+  std::wstring told;
+  for (const auto& text : box) told += text + L"\n";
+  return told;
+}
+
 class DialogWin32Test : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -199,17 +215,7 @@ TEST_F(DialogWin32Test, ANameTheCodePageLacksIsToldByItsOwnName) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
 
-  CVornexDlg dialog;
-  std::vector<std::wstring> box;
-  Script script;
-  script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK), ReadMessageBox(dialog, box)};
-  {
-    ScopedWorkingDirectory inside(dir.Path());
-    RunDialog(dialog, script);
-  }
-
-  std::wstring told;
-  for (const auto& text : box) told += text + L"\n";
+  const std::wstring told = GenerateAndReadBox(dir.Path());
   // 한.asc（含有系统代码页中没有的字符）
   EXPECT_NE(told.find(L"\xD55C.asc\xFF08\x542B\x6709\x7CFB\x7EDF\x4EE3\x7801\x9875\x4E2D\x6CA1"
                       L"\x6709\x7684\x5B57\x7B26\xFF09"),
@@ -237,23 +243,14 @@ TEST_F(DialogWin32Test, AFileHeldOpenElsewhereIsToldWithWhatToDo) {
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-  CVornexDlg dialog;
-  std::vector<std::wstring> box;
-  Script script;
-  script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK), ReadMessageBox(dialog, box)};
-  {
-    ScopedWorkingDirectory inside(dir.Path());
-    RunDialog(dialog, script);
-  }
+  const std::wstring told = GenerateAndReadBox(dir.Path());
   CloseHandle(held);
 
-  std::wstring told;
-  for (const auto& text : box) told += text + L"\n";
   EXPECT_NE(told.find(Wide("无法生成vornex.prg：文件" + dir.Path() +
                            "\\vornex.prg正在另一个程序中打开，无法替换。\n请先在那个程序（I-Deas、"
                            "编辑器等）中关闭它，然后再试一次。\n原因：")),
             std::wstring::npos)
-      << "the box held " << box.size() << " texts";
+      << "the box held " << told.size() << " characters";
   EXPECT_EQ(testsupport::ReadFile(dir / "vornex.prg"), "old");
 }
 
@@ -270,18 +267,9 @@ TEST_F(DialogWin32Test, AFolderWithASpaceIsWrittenInItsShortFormAndNothingIsTold
   ASSERT_NE(GetShortPathNameA(folder.c_str(), shortFolder, MAX_PATH), 0u);
   ASSERT_NE(GetShortPathNameA((folder + "\\B 2.asc").c_str(), shortName, MAX_PATH), 0u);
 
-  CVornexDlg dialog;
-  std::vector<std::wstring> box;
-  Script script;
-  script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK), ReadMessageBox(dialog, box)};
-  {
-    ScopedWorkingDirectory inside(folder);
-    RunDialog(dialog, script);
-  }
+  const std::wstring told = GenerateAndReadBox(folder);
 
-  std::wstring told;
-  for (const auto& text : box) told += text + L"\n";
-  EXPECT_TRUE(box.empty()) << "a message box was shown: " << told.size() << " characters";
+  EXPECT_TRUE(told.empty()) << "a message box was shown: " << told.size() << " characters";
   const std::string file = testsupport::ReadFile(folder + "\\vornex.prg");
   EXPECT_NE(file.find("K: N \"" + std::string(shortFolder) + "\\A1.asc\""), std::string::npos)
       << file;

@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "programfile/Format.h"
 #include "programfile/WriteProgramFile.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
 
@@ -43,30 +44,17 @@ class SearchWithShortNames final : public platform::DirectorySearch {
   std::string m_short;
 };
 
-class VolumeWithShortNames final : public platform::FileSystem {
+class VolumeWithShortNames final : public testsupport::ForwardingFileSystem {
  public:
   std::string shortDirectory;  ///< empty: the volume keeps none for the folder
   std::map<std::string, std::string> shortNames;
 
-  bool ReadCurrentDirectory(std::string& directory, platform::SystemError& error) override {
-    return m_real.ReadCurrentDirectory(directory, error);
-  }
   std::string ShortCurrentDirectory() override { return shortDirectory; }
   std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern,
                                                          platform::SystemError& error) override {
     auto real = m_real.FindEntries(pattern, error);
     return real ? std::make_unique<SearchWithShortNames>(std::move(real), shortNames) : nullptr;
   }
-  bool MayReplace(const char* name, platform::SystemError& error) override {
-    return m_real.MayReplace(name, error);
-  }
-  std::unique_ptr<platform::ReplacementFile> CreateReplacement(
-      const char* name, platform::SystemError& error) override {
-    return m_real.CreateReplacement(name, error);
-  }
-
- private:
-  platform::FileSystem& m_real = platform::SystemFileSystem();
 };
 
 struct ShortFormCase {

@@ -6,6 +6,7 @@
 
 #include <cwchar>
 #include <string>
+#include <utility>
 
 #include "platform/FileSystem.h"
 #include "platform/TemporaryName.h"
@@ -233,59 +234,55 @@ bool OldFileMayBeReplaced(const char* name, SystemError& error) {
   return true;
 }
 
+// The working directory in UTF-16, as Windows keeps it: the ANSI call puts '?' for what the code
+// page lacks. The first answer is the size needed; the directory may change in between, so ask
+// again.
+bool WideCurrentDirectory(std::wstring& directory, SystemError& error) {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  for (;;) {
+    if (size == 0) {
+      SetFromLastError(error);
+      return false;
+    }
+    std::wstring buffer(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, buffer.data());
+    if (length == 0) {
+      SetFromLastError(error);
+      return false;
+    }
+    if (length < size) {
+      buffer.resize(length);
+      directory = std::move(buffer);
+      return true;
+    }
+    size = length;
+  }
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   bool ReadCurrentDirectory(std::string& directory, SystemError& error) override {
-    // The first answer is the size needed; the directory may change in between, so ask again.
-    // In UTF-16, as Windows keeps it: the ANSI call puts '?' for what the code page lacks.
-    DWORD size = GetCurrentDirectoryW(0, nullptr);
-    for (;;) {
-      if (size == 0) {
-        SetFromLastError(error);
-        return false;
-      }
-      std::wstring buffer(size, L'\0');
-      const DWORD length = GetCurrentDirectoryW(size, buffer.data());
-      if (length == 0) {
-        SetFromLastError(error);
-        return false;
-      }
-      if (length < size) {
-        if (!ToAnsi(buffer.data(), static_cast<int>(length), directory)) {
-          SetFromCode(error, ERROR_NO_UNICODE_TRANSLATION);
-          return false;
-        }
-        return true;
-      }
-      size = length;
+    std::wstring wide;
+    if (!WideCurrentDirectory(wide, error)) return false;
+    if (!ToAnsi(wide.data(), static_cast<int>(wide.size()), directory)) {
+      SetFromCode(error, ERROR_NO_UNICODE_TRANSLATION);
+      return false;
     }
+    return true;
   }
 
   std::string ShortCurrentDirectory() override {
-    std::wstring longPath(MAX_PATH, L'\0');
-    for (;;) {
-      const DWORD length =
-          GetCurrentDirectoryW(static_cast<DWORD>(longPath.size()), longPath.data());
-      if (length == 0) return {};
-      if (length < longPath.size()) {
-        longPath.resize(length);
-        break;
-      }
-      longPath.resize(length);
-    }
-    std::wstring shortPath(longPath.size() + 1, L'\0');
-    for (;;) {
-      const DWORD length = GetShortPathNameW(longPath.c_str(), shortPath.data(),
-                                             static_cast<DWORD>(shortPath.size()));
-      if (length == 0) return {};
-      if (length < shortPath.size()) {
-        shortPath.resize(length);
-        break;
-      }
-      shortPath.resize(length);
-    }
+    std::wstring longPath;
+    SystemError ignored;
+    if (!WideCurrentDirectory(longPath, ignored)) return {};
+    // The first answer is the size needed, the second the length written.
+    std::wstring shortPath(GetShortPathNameW(longPath.c_str(), nullptr, 0), L'\0');
+    if (shortPath.empty()) return {};
+    const DWORD length =
+        GetShortPathNameW(longPath.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+    if (length == 0 || length >= shortPath.size()) return {};
     std::string ansi;
-    if (!ToAnsi(shortPath.data(), static_cast<int>(shortPath.size()), ansi)) return {};
+    if (!ToAnsi(shortPath.data(), static_cast<int>(length), ansi)) return {};
     return ansi;
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "support/ForwardingFileSystem.h"
 
 namespace testsupport {
 
@@ -30,27 +31,16 @@ class CutShortSearch final : public platform::DirectorySearch {
   std::size_t m_left;
 };
 
-class ListingFailsAfter final : public platform::FileSystem {
+class ListingFailsAfter final : public ForwardingFileSystem {
  public:
   explicit ListingFailsAfter(std::size_t entries) : m_entries(entries) {}
-  bool ReadCurrentDirectory(std::string& directory, platform::SystemError& error) override {
-    return m_real.ReadCurrentDirectory(directory, error);
-  }
   std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern,
                                                          platform::SystemError& error) override {
     auto real = m_real.FindEntries(pattern, error);
     return real ? std::make_unique<CutShortSearch>(std::move(real), m_entries) : nullptr;
   }
-  bool MayReplace(const char* name, platform::SystemError& error) override {
-    return m_real.MayReplace(name, error);
-  }
-  std::unique_ptr<platform::ReplacementFile> CreateReplacement(
-      const char* name, platform::SystemError& error) override {
-    return m_real.CreateReplacement(name, error);
-  }
 
  private:
-  platform::FileSystem& m_real = platform::SystemFileSystem();
   std::size_t m_entries;
 };
 
