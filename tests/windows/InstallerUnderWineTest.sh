@@ -124,7 +124,7 @@ for verb in "$folder_verb" "$background_verb"; do
     continue
   fi
   xdotool key Return
-  for _ in $(seq 100); do [ -s "$folder/vornex.prg" ] && break; sleep 0.1; done
+  wait_for_file "$folder/vornex.prg"
   # The folder's name holds a space and Chinese, which I-Deas does not take: its short form.
   expected="$("$wine" winepath -s "$("$wine" winepath -w "$folder" 2>/dev/null | tr -d '\r')" 2>/dev/null |
     tr -d '\r')\\A1.asc"

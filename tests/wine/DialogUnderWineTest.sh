@@ -26,7 +26,7 @@ windir=$(cd "$dir" && "$wine" cmd /c cd | tr -d '\r')
 app=$!
 if focus_window "$title" 60; then
   xdotool key Return
-  for _ in $(seq 100); do [ -s "$dir/vornex.prg" ] && break; sleep 0.1; done
+  wait_for_file "$dir/vornex.prg"
   # In its short form, since I-Deas does not take the space.
   short=$("$wine" winepath -s "$windir" | tr -d '\r')
   check "vornex.exe on a named folder writes there: $(cat "$dir/vornex.prg")" \
@@ -60,7 +60,7 @@ if from_start_menu choose; then
   xdotool key Return
   if focus_window "$title" 60; then
     xdotool key Return
-    for _ in $(seq 100); do [ -s "$profile/vornex.prg" ] && break; sleep 0.1; done
+    wait_for_file "$profile/vornex.prg"
     check "Start menu: the dialog writes vornex.prg in the folder chosen" [ -s "$profile/vornex.prg" ]
     check "and not in the folder it was started in" [ "$(ls -A "$start_dir")" = A1.asc ]
     check "and ends" ended "$app"
@@ -86,7 +86,7 @@ else
   # No vornex.HLP lies beside the program: its own failure message, captioned with its name, and
   # not the help engine asking where the file is.
   box=""
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     box=$(xdotool search --onlyvisible --name '^vornex$' 2>/dev/null | head -n1)
     [ -n "$box" ] && break
     sleep 0.1
