@@ -3,7 +3,8 @@
 # Start-menu entry, the folder verbs and the uninstall entry where Windows reads them; the verbs'
 # command lines, run as Explorer runs them on a folder with a space and Chinese characters, write
 # vornex.prg there; the quiet uninstall string takes back every file and key, and leaves the
-# user's vornex.prg. Usage: InstallerUnderWineTest.sh WINE SETUP.EXE VERSION
+# user's vornex.prg. The prefix is the Windows WINEARCH makes: win32, or win64 by default where
+# wine64 is installed. Usage: InstallerUnderWineTest.sh WINE SETUP.EXE VERSION
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
 wine=$1
@@ -33,12 +34,34 @@ snapshot() {
 }
 snapshot >"$work/before"
 
+# Which Windows this is, and which the installer is for. On 64-bit Windows a 32-bit installer
+# installs into "Program Files (x86)", and its machine keys go to the registry's 32-bit view,
+# which the 64-bit one shows under WOW6432Node; the folder verbs are in Classes, which both views
+# share. Every key is read as the 64-bit system's own programs (Explorer, the uninstall list)
+# read it.
+windows64=false
+[ -d "$WINEPREFIX/drive_c/windows/syswow64" ] && windows64=true
+pe=$(od -An -t u4 -j 60 -N 4 "$setup" | tr -d ' ')
+setup32=false
+[ "$(od -An -t x2 -j $((pe + 4)) -N 2 "$setup" | tr -d ' ')" = 014c ] && setup32=true
+windir='C:\Program Files\vornex'
+machine_software='HKLM\Software'
+view=()
+if $windows64; then
+  view=(/reg:64)
+  if $setup32; then
+    windir='C:\Program Files (x86)\vornex'
+    machine_software='HKLM\Software\WOW6432Node'
+  fi
+fi
+echo "a $($setup32 && echo 32 || echo 64)-bit installer on $($windows64 && echo 64 || echo 32)-bit Windows: $windir"
+
 # reg prints in the console's code page, 936 here.
 reg_value() {  # reg_value KEY NAME (empty NAME: the key's default value): its data
   local args=(/v "$2")
   [ -n "$2" ] || args=(/ve)
-  "$wine" reg query "$1" "${args[@]}" 2>/dev/null | iconv -f CP936 -t UTF-8 | tr -d '\r' |
-    sed -n 's/^    [^ ].*    REG_[A-Z_]*    \(.*\)$/\1/p'
+  "$wine" reg query "$1" "${args[@]}" "${view[@]}" 2>/dev/null | iconv -f CP936 -t UTF-8 |
+    tr -d '\r' | sed -n 's/^    [^ ].*    REG_[A-Z_]*    \(.*\)$/\1/p'
 }
 
 "$wine" "$setup" /S
@@ -46,7 +69,7 @@ status=$?
 "$wineserver" -w
 check "the silent install succeeds" [ "$status" -eq 0 ]
 
-program_files="$WINEPREFIX/drive_c/Program Files/vornex"
+program_files=$("$wine" winepath -u "$windir" 2>/dev/null | tr -d '\r')
 for file in vornex.exe vornexgen.exe LICENSE.txt 使用说明.txt uninstall.exe; do
   check "it installs $file" [ -s "$program_files/$file" ]
 done
@@ -58,10 +81,10 @@ link = open(sys.argv[1], "rb").read()
 sys.exit(0 if "--choose-folder".encode("utf-16-le") in link and b"vornex.exe" in link.lower() else 1)
 ' "$shortcut"
 
-exe='C:\Program Files\vornex\vornex.exe'
+exe="$windir\vornex.exe"
 folder_verb='HKLM\Software\Classes\Directory\shell\vornex'
 background_verb='HKLM\Software\Classes\Directory\Background\shell\vornex'
-uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vornex'
+uninstall="$machine_software\Microsoft\Windows\CurrentVersion\Uninstall\vornex"
 {
   for key in "$folder_verb" "$background_verb"; do
     for name in "" Icon; do echo "$key ${name:-(default)} = $(reg_value "$key" "$name")"; done
@@ -85,9 +108,9 @@ expect_value "$background_verb\\command" "(default)" "\"$exe\" \"%V\""
 expect_value "$uninstall" DisplayName vornex
 expect_value "$uninstall" DisplayVersion "$version"
 expect_value "$uninstall" DisplayIcon "$exe"
-expect_value "$uninstall" InstallLocation 'C:\Program Files\vornex'
-expect_value "$uninstall" UninstallString '"C:\Program Files\vornex\uninstall.exe"'
-expect_value "$uninstall" QuietUninstallString '"C:\Program Files\vornex\uninstall.exe" /S'
+expect_value "$uninstall" InstallLocation "$windir"
+expect_value "$uninstall" UninstallString "\"$windir\\uninstall.exe\""
+expect_value "$uninstall" QuietUninstallString "\"$windir\\uninstall.exe\" /S"
 expect_value "$uninstall" NoModify 0x1
 check "the uninstall entry names a publisher" [ -n "$(reg_value "$uninstall" Publisher)" ]
 size=$(($(sed -n "s/^.* EstimatedSize = //p" "$work/registry")))
@@ -144,7 +167,7 @@ else
   check "the uninstaller removes the program's folder" [ ! -e "$program_files" ]
   check "and the Start-menu entry" [ ! -e "$shortcut" ]
   for key in "$folder_verb" "$background_verb" "$uninstall"; do
-    check "and the key $key" sh -c '! "$1" reg query "$2" >/dev/null 2>&1' sh "$wine" "$key"
+    check "and the key $key" sh -c '! "$@" >/dev/null 2>&1' sh "$wine" reg query "$key" "${view[@]}"
   done
   snapshot >"$work/after"
   check "nothing it added is left, and nothing else went: $(diff "$work/before" "$work/after" | tr '\n' ' ')" \
