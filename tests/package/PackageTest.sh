@@ -30,6 +30,7 @@ entry=${entries[0]}
 app_id=$(basename "$entry" .desktop)
 for file in usr/bin/vornex usr/bin/vornexgen "usr/share/kio/servicemenus/$app_id.desktop" \
   "usr/share/nemo/actions/$app_id.nemo_action" "usr/share/file-manager/actions/$app_id.desktop" \
+  "usr/share/Thunar/sendto/$app_id.desktop" \
   usr/share/man/man1/vornexgen.1.gz usr/share/locale/zh_CN/LC_MESSAGES/vornexgen.mo \
   usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/vornex.png \
   usr/share/icons/hicolor/scalable/apps/vornex.svg \
@@ -52,6 +53,10 @@ check "depends on Qt's translations" grep -q 'qt6-translations-l10n' <<<"$depend
 recommends=$(dpkg-deb -f "$deb" Recommends)
 check "recommends Qt's Wayland platform and GTK's theme: $recommends" \
   [ "$recommends" = "qt6-wayland, qt6-gtk-platformtheme" ]
+suggests=$(dpkg-deb -f "$deb" Suggests)
+check "suggests caja-actions, without which Caja shows no action: $suggests" [ "$suggests" = caja-actions ]
+check "the service menu is executable, as KIO wants where root does not own it" \
+  [ -x "$root/usr/share/kio/servicemenus/$app_id.desktop" ]
 check "the man page reads" sh -c "man -l '$root/usr/share/man/man1/vornexgen.1.gz' 2>/dev/null | grep -q 'EXIT STATUS'"
 
 # The installed vornexgen, from the package alone.
@@ -68,7 +73,8 @@ check "and says so in Chinese on a Chinese system: $out" \
 exec_of() { sed -n 's/^Exec=//p' "$1"; }
 check "the entry runs vornex, asking for a folder where none is given: $(exec_of "$entry")" \
   [ "$(exec_of "$entry")" = '"/usr/bin/vornex" --choose-folder %f' ]
-for action in "kio/servicemenus/$app_id.desktop" "file-manager/actions/$app_id.desktop"; do
+for action in "kio/servicemenus/$app_id.desktop" "file-manager/actions/$app_id.desktop" \
+  "Thunar/sendto/$app_id.desktop"; do
   check "$action runs vornex on the folder: $(exec_of "$root/usr/share/$action")" \
     [ "$(exec_of "$root/usr/share/$action")" = '"/usr/bin/vornex" %f' ]
 done

@@ -48,49 +48,7 @@ for x_attempt in 1 2 3; do
 done
 wmctrl -m >/dev/null 2>&1 || { echo "$x_window_manager did not start"; cat "$work/wm.log"; exit 1; }
 
-# Waits up to $2 seconds (default 10) for a visible window named $1, of process $3 where given (so
-# that a window left over from an earlier step is never taken), and gives it the keyboard focus;
-# sets $window. The window manager names a window active before its program has taken the
-# input focus (Wine, slowed by emulation, seconds later): a key sent in between goes to the
-# window manager and is lost, so both are waited for.
-focus_window() {
-  local seconds=${2:-10} owner=()
-  [ -n "${3:-}" ] && owner=(--pid "$3")
-  window=""
-  for _ in $(seq $((seconds * 10))); do
-    window=$(xdotool search --all --onlyvisible "${owner[@]}" --name "$1" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || return 1
-  for _ in $(seq $((seconds * 10))); do
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] || xdotool windowactivate "$window" 2>/dev/null
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] &&
-      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits up to $2 seconds (default 60: a program's end under emulation) for process $1 to end by
-# itself; kills it if it does not.
-ended() {
-  for _ in $(seq $((${2:-60} * 10))); do
-    kill -0 "$1" 2>/dev/null || { wait "$1"; return 0; }
-    sleep 0.1
-  done
-  kill "$1"
-  return 1
-}
-
-# Waits up to $2 seconds (default 60) for file $1 to be there and not empty.
-wait_for_file() {
-  for _ in $(seq $((${2:-60} * 10))); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/XWindows.sh"
 
 # Makes $work/$1 holding one drawing, A1.asc, and prints its path.
 drawings() {
