@@ -96,6 +96,12 @@ done
 work=$(mktemp -d)
 chmod 755 "$work"
 . "$here/../support/XSession.sh"
+# What the user runs, where the user may read it: the tree may be anyone's, or root's alone.
+mkdir -p "$work/tests/desktop" "$work/tests/support"
+cp "$0" "$here/context-menu.py" "$work/tests/desktop/"
+cp "$here/../support/Checks.sh" "$here/../support/XWindows.sh" "$work/tests/support/"
+chmod -R a+rX "$work/tests"
+inner="$work/tests/desktop/$(basename "$0")"
 table=()
 ran=0
 for row in "${rows[@]}"; do
@@ -118,12 +124,15 @@ for row in "${rows[@]}"; do
     env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY" \
     LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 XDG_DATA_DIRS=/usr/local/share:/usr/share \
     XDG_CONFIG_DIRS=/etc/xdg CI="${CI:-}" \
-    dbus-run-session -- bash "$0" --inner "$row" "$home/drawings" >"$work/out" 2>"$work/err"
+    dbus-run-session -- bash "$inner" --inner "$row" "$home/drawings" >"$work/out" 2>"$work/err"
   status=$?
   grep -E '^(FAIL|SKIP):' "$work/out"
-  passed=$((passed + $(sed -n 's/^\([0-9]*\) passed, [0-9]* failed$/\1/p' "$work/out")))
-  failed=$((failed + $(sed -n 's/^[0-9]* passed, \([0-9]*\) failed$/\1/p' "$work/out")))
-  [ "$status" -eq 0 ] || grep -q '^FAIL' "$work/out" || fail "$name: ended with status $status: $(tail -n5 "$work/err")"
+  row_passed=$(sed -n 's/^\([0-9]*\) passed, [0-9]* failed$/\1/p' "$work/out")
+  row_failed=$(sed -n 's/^[0-9]* passed, \([0-9]*\) failed$/\1/p' "$work/out")
+  passed=$((passed + ${row_passed:-0}))
+  failed=$((failed + ${row_failed:-0}))
+  [ "$status" -eq 0 ] || [ "${row_failed:-0}" -gt 0 ] ||
+    fail "$name: ended with status $status: $(tail -n5 "$work/err" | tr '\n' ' ')"
   table+=("$name $(dpkg-query -W -f='${Version}' "$package" 2>/dev/null): $(sed -n "s/^$name|//p" "$work/out")")
   ran=$((ran + 1))
 done
