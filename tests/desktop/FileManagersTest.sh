@@ -10,21 +10,21 @@ here=$(dirname "$(realpath "$0")")
 . "$here/../support/Checks.sh"
 
 label='生成vornex.prg（CGM转换文件生成程序）'
-#   file manager | its package | started as | its accessible name (for keys, its window's title,
-#   by the folder's name: xdotool finds no "— Dolphin" in a Chinese locale) | its
-#   folder view (given the focus; - where it has it; keys: where the menu is not on the
-#   accessibility bus) | the keys that select the folder and open its menu | the entries chosen,
-#   > between (for keys: the keys that choose it) | its desktop's environment
+#   file manager | its package | started as | its accessible name | its folder view (given the
+#   focus; - where it has it) | the keys that select the folder and open its menu | the entries
+#   chosen, > between | how the menu is worked (context-menu.py: selected, the keys only open
+#   the menu once the folder is selected in the focused view; walk, the menu is not on the
+#   accessibility bus, only the focus of its entries) | its desktop's environment
 rows=(
-  "Thunar|thunar|thunar @PARENT@|thunar|directory pane|Home Menu|发送至>$label|XDG_CURRENT_DESKTOP=XFCE"
-  "PCManFM|pcmanfm|pcmanfm @PARENT@|pcmanfm|layered pane|Home Menu|$label|XDG_CURRENT_DESKTOP=LXDE GTK_MODULES=gail:atk-bridge"
-  "Nemo|nemo|nemo @PARENT@|nemo|layered pane|Home Menu|$label|XDG_CURRENT_DESKTOP=X-Cinnamon"
-  "Dolphin|dolphin|dolphin --select @FOLDER@|^drawings|keys|Menu|Up Up Return|XDG_CURRENT_DESKTOP=KDE"
+  "Thunar|thunar|thunar @PARENT@|thunar|directory pane|Home Menu|发送至>$label||XDG_CURRENT_DESKTOP=XFCE"
+  "PCManFM|pcmanfm|pcmanfm @PARENT@|pcmanfm|layered pane|Home Menu|$label||XDG_CURRENT_DESKTOP=LXDE GTK_MODULES=gail:atk-bridge"
+  "Nemo|nemo|nemo @PARENT@|nemo|layered pane|Home Menu|$label||XDG_CURRENT_DESKTOP=X-Cinnamon"
+  "Dolphin|dolphin|dolphin --select @FOLDER@|dolphin|table|Menu|$label|selected walk|XDG_CURRENT_DESKTOP=KDE"
 )
 
 if [ "${1:-}" = --inner ]; then
   # As the user, inside a session bus of its own: one file manager, start to end.
-  IFS='|' read -r name package start app view keys path environment <<<"$2"
+  IFS='|' read -r name package start app view keys path how environment <<<"$2"
   parent=$3
   folder="$parent/图纸 dwg"
   . "$here/../support/XWindows.sh"
@@ -40,25 +40,21 @@ if [ "${1:-}" = --inner ]; then
   [[ $start == *@FOLDER@* ]] && command+=("$folder")
   (cd "$HOME" && exec "${command[@]}") >"$HOME/$app.log" 2>&1 &
   manager=$!
-  if [ "$view" = keys ]; then
-    # Qt 5 puts no context menu on the accessibility bus. Dolphin puts its service menus last,
-    # above Properties: the entry is reached from the menu's end, and only the dialog it opens
-    # tells that it was the right one.
-    for attempt in 1 2 3; do
-      focus_window "$app" 60 || break
-      xdotool key --delay 500 $keys sleep 1 key --delay 300 $path
-      xdotool search --sync --onlyvisible --name '^CGM转换文件生成程序$' >/dev/null 2>&1 & waiting=$!
-      for _ in $(seq 200); do kill -0 $waiting 2>/dev/null || break; sleep 0.1; done
-      kill $waiting 2>/dev/null || break
-      xdotool key Escape
-    done
-    check "$name: the entry above Properties opens the dialog (attempt $attempt)" \
-      xdotool search --onlyvisible --name '^CGM转换文件生成程序$'
-  else
-    IFS='>' read -r -a entries <<<"$path"
-    chosen=$(python3 "$here/context-menu.py" "$app" "$view" "$keys" "${entries[@]}" 2>&1)
-    check "$name: the context menu holds ${path//>/ > }: $chosen" [ "$chosen" = "${path//>/ > }" ]
-  fi
+  options=()
+  for word in $how; do
+    case $word in
+      # The keys go to the window with the X input focus, and the view tells that it has the
+      # keyboard focus only while its window has that.
+      selected)
+        focus_window . 60 "$manager" || fail "$name: no window of its own took the focus"
+        options+=(--selected "$(basename "$folder")")
+        ;;
+      walk) options+=(--walk) ;;
+    esac
+  done
+  IFS='>' read -r -a entries <<<"$path"
+  chosen=$(python3 "$here/context-menu.py" "${options[@]}" "$app" "$view" "$keys" "${entries[@]}" 2>&1)
+  check "$name: the context menu holds ${path//>/ > }: $chosen" [ "$chosen" = "${path//>/ > }" ]
   if focus_window '^CGM转换文件生成程序$' 60; then
     dialog=$(xdotool getwindowpid "$window")
     check "$name: the dialog opens on the folder: $(readlink "/proc/$dialog/cwd")" \
