@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Inserts.h"
 #include "programfile/Printable.h"
 #include "programfile/WriteProgramFile.h"
 
@@ -70,6 +71,7 @@ void TellUser(const programfile::Report& report) {
   using programfile::Step;
   const std::string path = Printable(platform::ShownText(report.path));
   const std::string directory = Printable(platform::ShownText(report.directory));
+  const std::string aside = Printable(platform::ShownText(report.oldFileAside));
   const char* reason = report.error.reason.c_str();
   std::string message;
   switch (report.failedStep) {
@@ -88,6 +90,9 @@ void TellUser(const programfile::Report& report) {
     case Step::kKeepPermissions:
       AfxFormatString2(message, IDS_FAILED_PERMISSIONS, path.c_str(), reason);
       break;
+    case Step::kKeepAttributes:
+      AfxFormatString2(message, IDS_FAILED_ATTRIBUTES, path.c_str(), reason);
+      break;
     case Step::kFileInUse:
       AfxFormatString2(message, IDS_FILE_IN_USE, path.c_str(), reason);
       break;
@@ -101,14 +106,20 @@ void TellUser(const programfile::Report& report) {
     case Step::kReplaceFile:
       AfxFormatString2(message, IDS_FAILED_REPLACE, path.c_str(), reason);
       break;
+    case Step::kRestoreOldFile: {
+      std::string format;
+      AfxLoadString(IDS_FAILED_RESTORE, format);
+      message = platform::Fill(format, {path, reason, aside, report.asideError.reason});
+      break;
+    }
   }
   if (!message.empty()) {
     AfxMessageBox(message.c_str(), MB_ICONERROR);
     return;
   }
-  // What was written all the same but I-Deas will not run, and what was left out: one box.
+  // What was written all the same but I-Deas will not run, what was left out, and an old file
+  // left behind: one box.
   const std::string rejected = IdeasRejected(report);
-  if (report.leftOut.empty() && rejected.empty()) return;
   if (!report.leftOut.empty()) {
     AfxFormatString2(message, IDS_LEFT_OUT, path.c_str(), LeftOutNames(report).c_str());
     if (!rejected.empty()) {
@@ -116,10 +127,16 @@ void TellUser(const programfile::Report& report) {
       AfxFormatString1(also, IDS_IDEAS_REJECTS_ALSO, rejected.c_str());
       message += "\n\n" + also;
     }
-  } else {
+  } else if (!rejected.empty()) {
     AfxFormatString2(message, IDS_IDEAS_REJECTS, path.c_str(), rejected.c_str());
   }
-  AfxMessageBox(message.c_str(), MB_ICONWARNING);
+  if (!report.oldFileAside.empty()) {
+    std::string format;
+    AfxLoadString(IDS_ASIDE_LEFT, format);
+    if (!message.empty()) message += "\n\n";
+    message += platform::Fill(format, {path, aside, report.asideError.reason});
+  }
+  if (!message.empty()) AfxMessageBox(message.c_str(), MB_ICONWARNING);
 }
 
 }  // namespace

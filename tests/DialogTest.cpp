@@ -28,6 +28,7 @@
 #include "framework/qt/DialogFont.h"
 #include "framework/qt/QtWindows.h"
 #include "programfile/WriteProgramFile.h"
+#include "support/FailingCalls.h"
 #include "support/GeneratorChild.h"
 #include "support/TestSupport.h"
 #include "vornex.h"
@@ -566,6 +567,69 @@ TEST_F(DialogTest, FileHeldOpenIsToldWithWhatToDo) {
   EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
   EXPECT_EQ(ListNames(m_dir.Path()), (std::set<std::string>{"A1.asc", "vornex.prg"}));
 }
+
+// Where the old file was set aside to make room (a replacement in two steps) and then could not
+// be put back, or removed, the box names where its bytes are; the C library's calls are made to
+// fail for it.
+struct AsideBoxCase {
+  const char* label;
+  const char* failing;
+  QMessageBox::Icon icon;
+  const char* start;  ///< "@" stands for the folder, "@ASIDE@" for the file set aside
+  const char* also;
+  const char* end;
+  bool written;
+};
+
+class DialogAsideTest : public DialogTest, public testing::WithParamInterface<AsideBoxCase> {
+ protected:
+  void TearDown() override { testsupport::PlanFailingCalls(""); }
+};
+
+TEST_P(DialogAsideTest, TheBoxSaysWhereTheOldBytesAre) {
+  const AsideBoxCase& c = GetParam();
+  WriteFile(m_dir / "A1.asc", "drawing");
+  WriteFile(m_dir / "vornex.prg", "old");
+  testsupport::PlanFailingCalls(c.failing);
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+  testsupport::PlanFailingCalls("");
+
+  std::set<std::string> names = ListNames(m_dir.Path());
+  names.erase("A1.asc");
+  EXPECT_EQ(names.erase("vornex.prg"), c.written ? 1u : 0u);
+  ASSERT_EQ(names.size(), 1u) << "the old file, aside, and nothing else";
+  const std::string aside = m_dir / *names.begin();
+  EXPECT_EQ(ReadFile(aside), "old");
+  const auto fill = [&](std::string text) {
+    for (auto at = text.find("@ASIDE@"); at != std::string::npos; at = text.find("@ASIDE@")) {
+      text.replace(at, 7, aside);
+    }
+    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@')) {
+      text.replace(at, 1, m_dir.Path());
+    }
+    return QString::fromStdString(text);
+  };
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  const QString text = m_boxes.Seen()[0].text;
+  EXPECT_EQ(m_boxes.Seen()[0].icon, c.icon);
+  EXPECT_TRUE(text.startsWith(fill(c.start))) << text.toStdString();
+  EXPECT_TRUE(text.contains(fill(c.also))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(fill(c.end))) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoSteps, DialogAsideTest,
+    testing::Values(
+        AsideBoxCase{"OldFileCannotBePutBack", "rename#1=EEXIST rename#3=EIO rename#4=EACCES",
+                     QMessageBox::Critical,
+                     "无法生成vornex.prg：无法替换文件@/vornex.prg。\n原因：",
+                     "\n原有的文件为此暂时改名为@ASIDE@，但无法改回原名。\n原因：",
+                     "\n原有文件的内容保存在@ASIDE@中，新文件没有放到位。", false},
+        AsideBoxCase{
+            "OldFileCannotBeRemoved", "rename#1=EPERM unlink#1=EIO", QMessageBox::Warning,
+            "已生成@/vornex.prg，但原有的文件为此暂时改名为@ASIDE@，之后无法删除。\n原因：", "",
+            "\n请手动删除它。", true}),
+    [](const testing::TestParamInfo<AsideBoxCase>& row) { return row.param.label; });
 
 // What I-Deas will not run is told after writing, in one box with what to do; a file I-Deas takes
 // whole is silent.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "support/win32/ImportHook.h"
 #include "vornexDlg.h"
 
 namespace {
@@ -275,6 +276,36 @@ TEST_F(DialogWin32Test, AFolderWithASpaceIsWrittenInItsShortFormAndNothingIsTold
       << file;
   EXPECT_NE(file.find("K: N \"" + std::string(shortName) + "\""), std::string::npos) << file;
   EXPECT_EQ(file.find("My Drawings"), std::string::npos) << file;
+}
+
+BOOL WINAPI RefuseAttributes(LPCSTR, DWORD) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+// A hidden old file whose attributes the new one cannot take: the box names that step, and the
+// old file stays.
+TEST_F(DialogWin32Test, AttributesThatCannotBeKeptAreToldAsSuch) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "A1.asc", "drawing\r\n");
+  testsupport::WriteFile(dir / "vornex.prg", "old");
+  ASSERT_TRUE(SetFileAttributesA((dir / "vornex.prg").c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+  std::wstring told;
+  {
+    testsupport::ImportHook refuse("kernel32.dll", "SetFileAttributesA",
+                                   reinterpret_cast<void*>(&RefuseAttributes));
+    ASSERT_TRUE(refuse.Installed());
+    told = GenerateAndReadBox(dir.Path());
+  }
+
+  EXPECT_NE(told.find(Wide("无法生成vornex.prg：新文件无法保留原有文件" + dir.Path() +
+                           "\\vornex.prg的属性（隐藏、系统）。\n原因：")),
+            std::wstring::npos)
+      << "the box held " << told.size() << " characters";
+  EXPECT_NE(told.find(L"\n\x539F\x6709\x7684\x6587\x4EF6\x6CA1\x6709\x6539\x52A8\x3002"),
+            std::wstring::npos);  // 原有的文件没有改动。
+  EXPECT_EQ(testsupport::ReadFile(dir / "vornex.prg"), "old");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,82 @@ TEST(VornexgenTest, FailureSaysWhyAndKeepsTheOldFile) {
                             "/vornex.prg: Permission denied; nothing was changed\n");
   EXPECT_EQ(ReadFile(dir / "vornex.prg"), "old");
 }
+
+// The old file set aside by a replacement in two steps, where putting it back or removing it then
+// fails (the C library's calls made to fail, failingcalls.so before vornexgen): the message names
+// where its bytes are, and the status tells whether the new file is in place.
+struct AsideCase {
+  const char* label;
+  const char* failing;
+  int exitCode;
+  const char* out;      ///< "@DIR@" stands for the directory, "@ASIDE@" for the aside file
+  const char* english;  ///< standard error
+  const char* chinese;  ///< its start, up to the system's first reason
+  bool written;         ///< vornex.prg is the new file; else there is none
+};
+
+class VornexgenAsideTest : public testing::TestWithParam<AsideCase> {};
+
+TEST_P(VornexgenAsideTest, TellsWhereTheOldBytesAre) {
+  const AsideCase& c = GetParam();
+  for (const char* lang : {"C", "zh_CN.UTF-8"}) {
+    if (std::string(lang) != "C" && !testsupport::HasLocale(lang)) {
+      ADD_FAILURE() << lang << " is not generated (scripts/setup generates it)";
+      continue;
+    }
+    TempDir dir;
+    WriteFile(dir / "A1.asc", "drawing");
+    WriteFile(dir / "vornex.prg", "old");
+    RunOptions options;
+    options.lang = lang;
+    options.environment = {"LD_PRELOAD=" FAILINGCALLS_PATH,
+                           std::string("VORNEX_FAILING_CALLS=") + c.failing,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+
+    const auto result = RunProgram(kProgram, {dir.Path()}, "/", options);
+
+    std::set<std::string> names = ListNames(dir.Path());
+    names.erase("A1.asc");
+    EXPECT_EQ(names.erase("vornex.prg"), c.written ? 1u : 0u) << lang;
+    ASSERT_EQ(names.size(), 1u) << lang << ": the old file, aside, and nothing else";
+    const std::string aside = dir / *names.begin();
+    EXPECT_EQ(ReadFile(aside), "old") << lang;
+    const auto fill = [&](std::string text) {
+      for (const auto& [marker, value] : {std::pair{"@DIR@", dir.Path()}, {"@ASIDE@", aside}}) {
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
+          text.replace(at, std::strlen(marker), value);
+        }
+      }
+      return text;
+    };
+    EXPECT_EQ(result.exitCode, c.exitCode) << lang;
+    if (std::string(lang) == "C") {
+      EXPECT_EQ(result.out, fill(c.out));
+      EXPECT_EQ(result.err, fill(c.english));
+    } else {
+      EXPECT_EQ(result.err.substr(0, fill(c.chinese).size()), fill(c.chinese)) << result.err;
+      EXPECT_NE(result.err.find(aside), std::string::npos) << result.err;
+    }
+    if (c.written) {
+      EXPECT_EQ(ReadFile(dir / "vornex.prg"), Block(dir / "A1.asc") + testsupport::kTrailerText);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoSteps, VornexgenAsideTest,
+    testing::Values(
+        AsideCase{"OldFileCannotBePutBack", "rename#1=EEXIST rename#3=EIO rename#4=EACCES", 1, "",
+                  "vornexgen: cannot replace @DIR@/vornex.prg: Input/output error; the old file, "
+                  "set aside as @ASIDE@ to make room, could not be put back either (Permission "
+                  "denied): its bytes are in @ASIDE@, and the new file is not in place\n",
+                  "vornexgen: 无法替换 @DIR@/vornex.prg：", false},
+        AsideCase{"OldFileCannotBeRemoved", "rename#1=EPERM unlink#1=EIO", 0,
+                  "Wrote @DIR@/vornex.prg with 1 drawing.\n",
+                  "vornexgen: warning: the old file, set aside as @ASIDE@ to make room for the new "
+                  "one, could not be removed: Input/output error; remove it by hand\n",
+                  "vornexgen: 警告：原有的文件为放入新文件暂时改名为 @ASIDE@，但无法删除：", true}),
+    [](const testing::TestParamInfo<AsideCase>& row) { return row.param.label; });
 
 TEST(VornexgenTest, OnlyUnwritableNamesSayWhyTheFileHoldsTheNotice) {
   TempDir dir;

@@ -15,6 +15,7 @@
 #include "support/GeneratorTest.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
+#include "support/win32/ImportHook.h"
 
 namespace programfile {
 namespace {
@@ -198,6 +199,35 @@ TEST_F(WriteProgramFileWin32Test, HiddenAndSystemOldFileKeepsItsAttributes) {
   ASSERT_TRUE(report.Succeeded()) << report.error.reason;
   EXPECT_EQ(Output(), Block(m_dir.Path() + "\\A1.asc") + kTrailerText);
   EXPECT_EQ(GetFileAttributesA((m_dir / "vornex.prg").c_str()) & kept, kept);
+}
+
+BOOL WINAPI RefuseAttributes(LPCSTR, DWORD) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+// The new file takes a hidden old one's attributes before it takes its place: where that fails,
+// it is told as that step, and the old file stays as it was, attributes and all.
+TEST_F(WriteProgramFileWin32Test, AttributesThatCannotBeKeptAreToldAsSuchAndNothingChanges) {
+  Touch("A1.asc");
+  WriteFile(m_dir / "vornex.prg", "old");
+  ASSERT_TRUE(SetFileAttributesA((m_dir / "vornex.prg").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const auto before = ListNames(m_dir.Path());
+
+  Report report;
+  {
+    testsupport::ImportHook refuse("kernel32.dll", "SetFileAttributesA",
+                                   reinterpret_cast<void*>(&RefuseAttributes));
+    ASSERT_TRUE(refuse.Installed());
+    report = Generate();
+  }
+
+  EXPECT_EQ(report.failedStep, Step::kKeepAttributes);
+  EXPECT_EQ(report.error.code, ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(report.error.reason.empty());
+  EXPECT_EQ(report.drawingCount, 0u);
+  ExpectNothingChanged(before, "old");
+  EXPECT_NE(GetFileAttributesA((m_dir / "vornex.prg").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
 }  // namespace

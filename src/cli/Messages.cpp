@@ -81,6 +81,10 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
       return Fill(Tr("cannot keep the permissions of %1 for its new version: %2; nothing was "
                      "changed"),
                   {target, reason});
+    case Step::kKeepAttributes:
+      return Fill(Tr("cannot give the new version of %1 the old one's attributes (hidden, "
+                     "system): %2; nothing was changed"),
+                  {target, reason});
     case Step::kFileInUse:
       return Fill(Tr("cannot replace %1: it is open in another program; close it there (I-Deas, "
                      "an editor) and try again (%2); nothing was changed"),
@@ -92,8 +96,20 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
       return Fill(Tr("cannot list the directory %1: %2; nothing was changed"), {directory, reason});
     case Step::kReplaceFile:
       return Fill(Tr("cannot replace %1: %2; nothing was changed"), {target, reason});
+    case Step::kRestoreOldFile:
+      return Fill(Tr("cannot replace %1: %2; the old file, set aside as %3 to make room, could "
+                     "not be put back either (%4): its bytes are in %3, and the new file is not "
+                     "in place"),
+                  {target, reason, Shown(report.oldFileAside), report.asideError.reason});
   }
   return {};
+}
+
+std::string OldFileAsideLine(const programfile::Report& report) {
+  if (!report.Succeeded() || report.oldFileAside.empty()) return {};
+  return Fill(Tr("warning: the old file, set aside as %1 to make room for the new one, could not "
+                 "be removed: %2; remove it by hand"),
+              {Shown(report.oldFileAside), report.asideError.reason});
 }
 
 std::vector<std::string> ShortFormLines(const programfile::Report& report) {

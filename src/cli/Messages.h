@@ -14,6 +14,9 @@ std::string DescribeUnsafeByte(unsigned char byte);
 /// `target` names where the file went: its path, or standard output.
 std::string SuccessLine(const programfile::Report& report, const std::string& target);
 std::string FailureLine(const programfile::Report& report, const std::string& target);
+/// Where the file was written but the old one, set aside to make room for it, could not be
+/// removed: the warning that names it; empty otherwise.
+std::string OldFileAsideLine(const programfile::Report& report);
 /// The names left out, each that the report kept, and a count of the rest: each is a drawing
 /// missing from the file.
 std::vector<std::string> LeftOutLines(const programfile::Report& report);

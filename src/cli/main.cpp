@@ -191,6 +191,7 @@ int Generate(const Options& options) {
   // The file is in place: a reader gone from a pipe must not end us before we say so, and what
   // cannot be said is told by the exit status. --print ends as cat does, by the signal.
   if (!options.print) platform::TakeBrokenPipesAsErrors();
+  if (const std::string aside = cli::OldFileAsideLine(report); !aside.empty()) Complain(aside);
   for (const auto& line : cli::LeftOutLines(report)) Complain(line);
   for (const auto& line : cli::ShortFormLines(report)) Complain(line);
   for (const auto& warning : cli::WarningLines(report)) Complain(warning);

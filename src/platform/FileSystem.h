@@ -44,6 +44,13 @@ class DirectorySearch {
   virtual std::string ShortName() const { return {}; }
 };
 
+/// Where a replacement in two steps could not end as it should: the old file's bytes are still
+/// under the name it set them aside as.
+struct OldFileAside {
+  std::string name;   ///< relative to the working directory; empty where nothing is left aside
+  SystemError error;  ///< why it could not be put back, or removed
+};
+
 /// A new version of a file, written aside in the same directory and put in place only by Commit().
 /// Destroyed before Commit() succeeded, it removes what it wrote and leaves the old file as it was.
 class ReplacementFile {
@@ -57,10 +64,16 @@ class ReplacementFile {
   virtual bool Write(const char* data, std::size_t size, SystemError& error) = 0;
   /// Makes the written bytes durable and closes them.
   virtual bool Close(SystemError& error) = 0;
+  /// Gives the closed file the old one's attributes that putting it in place would not keep
+  /// (Windows: hidden, system). Changes nothing of the old file.
+  virtual bool TakeOldAttributes(SystemError& /*error*/) { return true; }
   /// Puts the closed file in place of the old one: in one step, or where the file system refuses
   /// to rename over an existing file, in two (the old file set aside under a temporary name, the
   /// new one put in its place, the old one then removed), so that its bytes always have a name.
   virtual bool Commit(SystemError& error) = 0;
+  /// After Commit(): the old file's bytes where they were left set aside, because putting them
+  /// back failed (Commit() failed) or removing them did (it succeeded).
+  virtual OldFileAside LeftAside() const { return {}; }
 };
 
 class FileSystem {

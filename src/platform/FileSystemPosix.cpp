@@ -206,9 +206,9 @@ class PosixReplacementFile final : public ReplacementFile {
     {
       CleanupSignalsBlocked blocked;
       if (rename(m_tempName.c_str(), m_name.c_str()) != 0) {
-        const int code = errno;
+        int code = errno;
         // An SFTP server without posix-rename refuses to rename over an existing file.
-        if ((code != EPERM && code != EEXIST) || !ReplaceInTwoSteps()) {
+        if ((code != EPERM && code != EEXIST) || !ReplaceInTwoSteps(code)) {
           SetFromErrno(error, code);
           return false;
         }
@@ -225,11 +225,14 @@ class PosixReplacementFile final : public ReplacementFile {
     return true;
   }
 
+  OldFileAside LeftAside() const override { return m_aside; }
+
  private:
   // The old file is set aside under a name of its own, the new one takes its name, and only then
   // is the old one removed: its bytes are never without a name. A refusal that was not about the
-  // existing file (a sticky folder, an immutable file) refuses setting it aside too.
-  bool ReplaceInTwoSteps() {
+  // existing file (a sticky folder, an immutable file) refuses setting it aside too. Where the
+  // old file cannot be put back, or removed, its name is kept for the user to be told.
+  bool ReplaceInTwoSteps(int& code) {
     struct stat st;
     std::string aside;
     for (int attempt = 0;; ++attempt) {
@@ -239,11 +242,17 @@ class PosixReplacementFile final : public ReplacementFile {
     }
     if (rename(m_name.c_str(), aside.c_str()) != 0) return false;
     if (rename(m_tempName.c_str(), m_name.c_str()) != 0) {
-      // Put back; should that fail too, the old bytes stay under the aside name, never removed.
-      rename(aside.c_str(), m_name.c_str());
+      code = errno;
+      if (rename(aside.c_str(), m_name.c_str()) != 0) {
+        m_aside.name = aside;
+        SetFromErrno(m_aside.error, errno);
+      }
       return false;
     }
-    unlink(aside.c_str());
+    if (unlink(aside.c_str()) != 0) {
+      m_aside.name = aside;
+      SetFromErrno(m_aside.error, errno);
+    }
     return true;
   }
 
@@ -257,6 +266,7 @@ class PosixReplacementFile final : public ReplacementFile {
   std::string m_name;
   bool m_committed = false;
   bool m_pending = false;
+  OldFileAside m_aside;
 };
 
 // The replaced entry is swapped by rename(), which ignores the old file's permissions; refuse

@@ -176,18 +176,21 @@ class Win32ReplacementFile final : public ReplacementFile {
     return flushed;
   }
 
-  bool Commit(SystemError& error) override {
-    // The move keeps the new file's attributes: give it the old one's first, so that a hidden
-    // or system file stays so. Read-only never gets here.
+  // The move keeps the new file's attributes: it takes the old one's first, so that a hidden or
+  // system file stays so. Read-only never gets here.
+  bool TakeOldAttributes(SystemError& error) override {
     const DWORD old = GetFileAttributesA(m_name.c_str());
-    if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-      if (!SetFileAttributesA(m_tempName.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
-        SetFromLastError(error);
-        return false;
-      }
+    if (old == INVALID_FILE_ATTRIBUTES || (old & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
+    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (!SetFileAttributesA(m_tempName.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
+      SetFromLastError(error);
+      return false;
     }
+    return true;
+  }
+
+  bool Commit(SystemError& error) override {
     if (!MoveFileExA(m_tempName.c_str(), m_name.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       const DWORD code = GetLastError();

@@ -112,7 +112,14 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   if (!file->Write(buffer.data(), buffer.size(), report.error) || !file->Close(report.error)) {
     return Fail(report, Step::kWriteFile);
   }
-  if (!file->Commit(report.error)) {
+  if (!file->TakeOldAttributes(report.error)) return Fail(report, Step::kKeepAttributes);
+  const bool committed = file->Commit(report.error);
+  if (const platform::OldFileAside aside = file->LeftAside(); !aside.name.empty()) {
+    report.oldFileAside = JoinForDisplay(report.directory, aside.name.c_str());
+    report.asideError = aside.error;
+    if (!committed) return Fail(report, Step::kRestoreOldFile);
+  }
+  if (!committed) {
     return Fail(report, report.error.heldOpen ? Step::kFileInUse : Step::kReplaceFile);
   }
   report.directoryIdeasRejects = report.drawingCount > 0 && !IdeasAccepts(directory);

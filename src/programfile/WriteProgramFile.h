@@ -16,10 +16,14 @@ enum class Step {
   kOldFileProtected,  ///< the old file may not be replaced
   kCreateFile,        ///< no new file could be created in the directory
   kKeepPermissions,   ///< the new file could not be given the old one's permissions
+  kKeepAttributes,    ///< the new file could not be given the old one's attributes (Windows)
   kFileInUse,         ///< another program holds the old file open and keeps it from being replaced
   kListDirectory,     ///< the directory could not be listed to its end
   kWriteFile,         ///< the new file could not be written, synced or closed
   kReplaceFile,       ///< the new file could not be put in place of the old one
+  /// Nor could the old one, set aside to make room for it, be put back: its bytes are under
+  /// Report::oldFileAside, and there is no program file.
+  kRestoreOldFile,
 };
 
 /// An entry whose name matched but cannot be written into a drawing block.
@@ -35,7 +39,8 @@ struct LeftOutName {
 std::string ShownName(const LeftOutName& leftOut);
 
 /// What a generation did. On failure nothing was changed: no program file was written, an old one
-/// stays as it was, and no temporary file is left.
+/// stays as it was, and no temporary file is left; but for kRestoreOldFile, where the old one's
+/// bytes are under another name.
 struct Report {
   /// Each list of names below keeps its first kMaxNamesKept and counts them all: memory stays
   /// flat however many a folder holds.
@@ -63,6 +68,10 @@ struct Report {
   std::string directoryShortForm;  ///< empty where the directory was written as it is
   std::vector<ShortForm> shortNames;
   std::size_t shortNamesCount = 0;
+  /// The full path the old file was set aside as and is still under, where it could not be put
+  /// back (kRestoreOldFile) or, the file written, could not be removed; and the system's reason.
+  std::string oldFileAside;
+  platform::SystemError asideError;
   Step failedStep = Step::kNone;
   platform::SystemError error;   ///< the system's reason, for the steps that have one
   unsigned char unsafeByte = 0;  ///< for kUnsafeDirectory

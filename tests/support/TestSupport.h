@@ -101,6 +101,8 @@ struct RunOptions {
   bool asNobody = false;
   /// The program's LANG, with LANGUAGE, LC_ALL and LC_MESSAGES unset; empty: the test's own.
   std::string lang;
+  /// NAME=VALUE entries set in the program's environment besides the test's own.
+  std::vector<std::string> environment;
 };
 
 /// Whether the C library has `locale` (zh_CN.UTF-8, say) to run a program in.

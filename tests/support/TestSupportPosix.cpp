@@ -154,6 +154,13 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
          setenv("LANG", options.lang.c_str(), 1) != 0)) {
       _exit(126);
     }
+    for (const std::string& entry : options.environment) {
+      const auto equals = entry.find('=');
+      if (equals == std::string::npos ||
+          setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1) != 0) {
+        _exit(126);
+      }
+    }
     close(outPipe[0]);
     close(outPipe[1]);
     close(errPipe[0]);
