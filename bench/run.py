@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-TARGET_TIME_RATIO = 1.15   # vornexgen against the floor, at 100,000 entries and beyond
+TARGET_TIME_RATIO = 1.05   # vornexgen against the floor, at 1,000 entries and beyond
 TARGET_MEMORY_MIB = 1.0    # vornexgen's peak memory at the largest size, over that at 10
 
 
@@ -59,8 +59,10 @@ def main():
     args.vornexgen, args.floor, args.shell_loop, args.peakrss = (
         os.path.abspath(p) for p in (args.vornexgen, args.floor, args.shell_loop, args.peakrss))
 
-    tools = {'floor': [args.floor], 'vornexgen': [args.vornexgen],
-             'floor+sync': [args.floor, '--durable'], 'shell loop': ['bash', args.shell_loop]}
+    # The floor writes the file as any replacement that survives a crash must: aside, synced,
+    # renamed. Without the sync and the rename, it shows what the disk's sync costs.
+    tools = {'floor': [args.floor, '--durable'], 'vornexgen': [args.vornexgen],
+             'floor, no sync': [args.floor], 'shell loop': ['bash', args.shell_loop]}
     rows = []
     for count in [int(s) for s in args.sizes.split(',')]:
         print(f'preparing {count} drawings ...', file=sys.stderr, flush=True)
@@ -96,15 +98,15 @@ def main():
         writer.writeheader()
         writer.writerows(rows)
 
-    print(f'{"drawings":>10}  {"tool":<12} {"median s":>10} {"x floor":>8} {"peak MiB":>9}')
+    print(f'{"drawings":>10}  {"tool":<15} {"median s":>10} {"x floor":>8} {"peak MiB":>9}')
     for row in rows:
-        print(f'{row["drawings"]:>10}  {row["tool"]:<12} {row["median_s"]:>10} '
+        print(f'{row["drawings"]:>10}  {row["tool"]:<15} {row["median_s"]:>10} '
               f'{row["ratio_to_floor"]:>8} {row["peak_rss_kib"] / 1024:>9.2f}')
 
     ours = [r for r in rows if r['tool'] == 'vornexgen']
     verdicts = []
     for row in ours:
-        if row['drawings'] >= 100000:
+        if row['drawings'] >= 1000:
             ok = float(row['ratio_to_floor']) <= TARGET_TIME_RATIO
             verdicts.append(f'time at {row["drawings"]}: {row["ratio_to_floor"]} x floor '
                             f'(target {TARGET_TIME_RATIO}) {"met" if ok else "MISSED"}')

@@ -91,5 +91,19 @@ TEST(FormatTest, ByteClassesAtTheirBoundaries) {
   EXPECT_TRUE(IdeasAccepts("")) << "nothing in it that I-Deas refuses";
 }
 
+// The one pass for the common name says exactly what the two checks say together, for every
+// byte and wherever it stands.
+TEST(FormatTest, PlainIsNoUnsafeByteAndWhatIDeasTakes) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (const std::string& text : {std::string(1, static_cast<char>(byte)),
+                                    "drawing-" + std::string(1, static_cast<char>(byte)) +
+                                        "-long-enough-to-be-widened.asc"}) {
+      EXPECT_EQ(IsPlain(text), !FindUnsafeByte(text) && IdeasAccepts(text))
+          << std::hex << byte << " in " << text.size() << " bytes";
+    }
+  }
+  EXPECT_TRUE(IsPlain(""));
+}
+
 }  // namespace
 }  // namespace programfile

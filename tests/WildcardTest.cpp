@@ -40,7 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
                     WildcardCase{"QuestionMarkIsOneByte", "?.asc", "bb.asc", false},
                     WildcardCase{"StarBacktracks", "*a*b", "xaybzb", true},
                     WildcardCase{"StarBacktracksAndFails", "*a*b", "xaybzc", false},
-                    WildcardCase{"StarAlone", "*", "", true}),
+                    WildcardCase{"StarAlone", "*", "", true},
+                    WildcardCase{"NoStar", "a?c", "ABC", true},
+                    WildcardCase{"NoStarLonger", "a?c", "abcd", false},
+                    WildcardCase{"StarsTogether", "**.asc", "a.asc", true},
+                    WildcardCase{"TailOverlapsHead", "a*ab", "ab", false},
+                    WildcardCase{"HeadBeforeTheTail", "a*b*c", "abc", true},
+                    WildcardCase{"HeadMissing", "a*b*c", "xbc", false},
+                    WildcardCase{"QuestionMarkInTheTail", "*.as?", "a.asx", true}),
     [](const testing::TestParamInfo<WildcardCase>& row) { return row.param.label; });
 
 }  // namespace

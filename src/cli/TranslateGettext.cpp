@@ -10,7 +10,10 @@
 namespace cli {
 
 void SetUpLanguage() {
-  std::setlocale(LC_ALL, "");
+  // Only what vornexgen uses of the locale: its code set, for the names it shows and gettext's
+  // conversions, and its language. The other categories would each be loaded for nothing.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   // share/locale of the prefix that bin/vornexgen was installed to, wherever that is; the build
   // tree has the same layout.
   const std::string self = platform::ExecutablePath("");

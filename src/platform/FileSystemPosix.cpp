@@ -38,7 +38,7 @@ constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu
 
 class PosixDirectorySearch final : public DirectorySearch {
  public:
-  PosixDirectorySearch(DIR* dir, std::string pattern) : m_dir(dir), m_pattern(std::move(pattern)) {}
+  PosixDirectorySearch(DIR* dir, std::string_view pattern) : m_dir(dir), m_pattern(pattern) {}
   ~PosixDirectorySearch() override { closedir(m_dir); }
   PosixDirectorySearch(const PosixDirectorySearch&) = delete;
   PosixDirectorySearch& operator=(const PosixDirectorySearch&) = delete;
@@ -52,9 +52,9 @@ class PosixDirectorySearch final : public DirectorySearch {
         if (errno != 0) SetFromErrno(error, errno);
         return false;
       }
-      const char* entryName = entry->d_name;
-      if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0) continue;
-      if (MatchesWildcard(m_pattern, entryName)) {
+      const std::string_view entryName(entry->d_name);
+      if (entryName == "." || entryName == "..") continue;
+      if (m_pattern.Matches(entryName)) {
         name.assign(entryName);
         return true;
       }
@@ -63,7 +63,7 @@ class PosixDirectorySearch final : public DirectorySearch {
 
  private:
   DIR* m_dir;
-  std::string m_pattern;
+  Wildcard m_pattern;
 };
 
 // A temporary file must not outlive a process that a signal ends. The handler may only make
@@ -149,14 +149,24 @@ class PosixReplacementFile final : public ReplacementFile {
       return false;
     }
     if (!S_ISREG(old.st_mode)) return true;  // a link or other entry is replaced, not copied
-    // The owner first: changing it may clear set-id bits that the mode then restores.
-    if (fchown(m_fd, old.st_uid, old.st_gid) != 0) fchown(m_fd, static_cast<uid_t>(-1), old.st_gid);
-    const mode_t wanted = old.st_mode & 07777;
     struct stat now;
     if (fstat(m_fd, &now) != 0) {
       SetFromErrno(error, errno);
       return false;
     }
+    // The owner first: changing it may clear set-id bits that the mode then restores. Most old
+    // files are the writer's own already, and a change of owner that changes nothing still
+    // costs the file system a journal entry of its own.
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+      if (fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+        fchown(m_fd, static_cast<uid_t>(-1), old.st_gid);
+      }
+      if (fstat(m_fd, &now) != 0) {
+        SetFromErrno(error, errno);
+        return false;
+      }
+    }
+    const mode_t wanted = old.st_mode & 07777;
     if ((now.st_mode & 07777) == wanted) return true;
     if (fchmod(m_fd, wanted) == 0) return true;
     const int code = errno;
@@ -202,26 +212,20 @@ class PosixReplacementFile final : public ReplacementFile {
     return true;
   }
 
+  // The rename is not synced: a power cut just after it leaves the old file or the new one, each
+  // whole, and syncing the folder would cost a journal commit of its own on every run.
   bool Commit(SystemError& error) override {
-    {
-      CleanupSignalsBlocked blocked;
-      if (rename(m_tempName.c_str(), m_name.c_str()) != 0) {
-        int code = errno;
-        // An SFTP server without posix-rename refuses to rename over an existing file.
-        if ((code != EPERM && code != EEXIST) || !ReplaceInTwoSteps(code)) {
-          SetFromErrno(error, code);
-          return false;
-        }
+    CleanupSignalsBlocked blocked;
+    if (rename(m_tempName.c_str(), m_name.c_str()) != 0) {
+      int code = errno;
+      // An SFTP server without posix-rename refuses to rename over an existing file.
+      if ((code != EPERM && code != EEXIST) || !ReplaceInTwoSteps(code)) {
+        SetFromErrno(error, code);
+        return false;
       }
-      m_committed = true;
-      Forget();
     }
-    // Best effort: makes the rename itself durable where the file system allows it.
-    const int dirFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-      fsync(dirFd);
-      close(dirFd);
-    }
+    m_committed = true;
+    Forget();
     return true;
   }
 

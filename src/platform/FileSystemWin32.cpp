@@ -84,11 +84,11 @@ bool ToAnsi(const wchar_t* wide, int length, std::string& ansi) {
 class Win32DirectorySearch final : public DirectorySearch {
  public:
   // `handle` is INVALID_HANDLE_VALUE for a search that found nothing at all.
-  Win32DirectorySearch(HANDLE handle, const WIN32_FIND_DATAW& first, std::string pattern)
+  Win32DirectorySearch(HANDLE handle, const WIN32_FIND_DATAW& first, std::string_view pattern)
       : m_handle(handle),
         m_data(first),
         m_haveData(handle != INVALID_HANDLE_VALUE),
-        m_pattern(std::move(pattern)) {}
+        m_pattern(pattern) {}
   ~Win32DirectorySearch() override {
     if (m_handle != INVALID_HANDLE_VALUE) FindClose(m_handle);
   }
@@ -113,7 +113,7 @@ class Win32DirectorySearch final : public DirectorySearch {
       if (found == "." || found == "..") continue;
       // The system matches 8.3 short names too: part.ascii is PART~1.ASC there. Only the name
       // the user sees decides, as on Linux.
-      if (!MatchesWildcard(m_pattern, found)) continue;
+      if (!m_pattern.Matches(found)) continue;
       name = found;
       m_short.clear();
       if (m_exact && m_data.cAlternateFileName[0] != L'\0' &&
@@ -132,7 +132,7 @@ class Win32DirectorySearch final : public DirectorySearch {
   HANDLE m_handle;
   WIN32_FIND_DATAW m_data;
   bool m_haveData;
-  std::string m_pattern;
+  Wildcard m_pattern;
   bool m_exact = true;
   std::string m_short;
 };

@@ -38,6 +38,17 @@ inline constexpr std::string_view kNoDrawingsNotice =
 void AppendDrawingBlock(std::string& out, std::string_view directory, char separator,
                         std::string_view name);
 
+/// The blocks of the drawings of one directory, as AppendDrawingBlock writes them: what comes
+/// before the name is put together once, not for every drawing.
+class DrawingBlocks {
+ public:
+  DrawingBlocks(std::string_view directory, char separator);
+  void Append(std::string& out, std::string_view name) const;
+
+ private:
+  std::string m_head;
+};
+
 /// The first byte of `text` that the quoted path of a drawing block cannot carry: a double quote
 /// would end the path early and a control byte (CR and LF among them) would start a new command.
 std::optional<unsigned char> FindUnsafeByte(std::string_view text);
@@ -45,5 +56,9 @@ std::optional<unsigned char> FindUnsafeByte(std::string_view text);
 /// Whether I-Deas takes `text` in a path: it accepts no space and nothing beyond printable ASCII,
 /// which rules out Chinese names. The file carries such a path all the same.
 bool IdeasAccepts(std::string_view text);
+
+/// Whether `text` has no unsafe byte and I-Deas takes it: printable ASCII but the space and the
+/// double quote, which is what most names are, told in one pass.
+bool IsPlain(std::string_view text);
 
 }  // namespace programfile

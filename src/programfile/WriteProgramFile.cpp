@@ -70,6 +70,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   auto search = fileSystem.FindEntries(kSearchPattern, report.error);
   if (!search) return Fail(report, Step::kListDirectory);
 
+  const DrawingBlocks blocks(directory, platform::kPathSeparator);
   std::string buffer;
   buffer.reserve(kFlushSize + 1024);
   std::string name;
@@ -78,23 +79,25 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
       if (++report.leftOutCount <= Report::kMaxNamesKept) report.leftOut.push_back({name, 0, true});
       continue;
     }
-    if (const auto byte = FindUnsafeByte(name)) {
-      if (++report.leftOutCount <= Report::kMaxNamesKept) report.leftOut.push_back({name, *byte});
-      continue;
-    }
     std::string shortName;  // written instead of the name, where not empty
-    if (!IdeasAccepts(name)) {
-      if (!options.longNames) shortName = UsableShortForm(search->ShortName());
-      if (!shortName.empty()) {
-        if (++report.shortNamesCount <= Report::kMaxNamesKept) {
-          report.shortNames.push_back({name, shortName});
+    // Most names are plain: one pass tells, and the checks below are for the others.
+    if (!IsPlain(name)) {
+      if (const auto byte = FindUnsafeByte(name)) {
+        if (++report.leftOutCount <= Report::kMaxNamesKept) report.leftOut.push_back({name, *byte});
+        continue;
+      }
+      if (!IdeasAccepts(name)) {
+        if (!options.longNames) shortName = UsableShortForm(search->ShortName());
+        if (!shortName.empty()) {
+          if (++report.shortNamesCount <= Report::kMaxNamesKept) {
+            report.shortNames.push_back({name, shortName});
+          }
+        } else if (++report.namesIdeasRejectsCount <= Report::kMaxNamesKept) {
+          report.namesIdeasRejects.push_back(name);
         }
-      } else if (++report.namesIdeasRejectsCount <= Report::kMaxNamesKept) {
-        report.namesIdeasRejects.push_back(name);
       }
     }
-    AppendDrawingBlock(buffer, directory, platform::kPathSeparator,
-                       shortName.empty() ? name : shortName);
+    blocks.Append(buffer, shortName.empty() ? name : shortName);
     ++report.drawingCount;
     if (buffer.size() >= kFlushSize) {
       if (!file->Write(buffer.data(), buffer.size(), report.error)) {
