@@ -85,7 +85,8 @@ void TellUser(const programfile::Report& report) {
                        DescribeUnsafeByte(report.unsafeByte).c_str());
       break;
     case Step::kCreateFile:
-      AfxFormatString2(message, IDS_FAILED_CREATE, directory.c_str(), reason);
+      AfxFormatString2(message, IDS_FAILED_CREATE,
+                       Printable(platform::ShownText(report.outputFolder)).c_str(), reason);
       break;
     case Step::kKeepPermissions:
       AfxFormatString2(message, IDS_FAILED_PERMISSIONS, path.c_str(), reason);

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "programfile/WriteProgramFile.h"
+#include "support/GeneratorChild.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
 
@@ -218,6 +220,163 @@ INSTANTIATE_TEST_SUITE_P(
                   "vornexgen: 警告：原有的文件为放入新文件暂时改名为 @ASIDE@，但无法删除：", true}),
     [](const testing::TestParamInfo<AsideCase>& row) { return row.param.label; });
 
+// Drawings on a read-only file system, as on a CD or a share of released drawings: the folder
+// cannot take the file, and -o writes it elsewhere, the same bytes --print shows, the drawings
+// named where they are.
+TEST(VornexgenTest, DrawingsWhereNothingMayBeWrittenAreWrittenForElsewhere) {
+  VORNEX_REQUIRE_ROOT();
+  TempDir drawings;
+  TempDir elsewhere;
+  WriteFile(drawings / "A1.asc", "drawing");
+  WriteFile(drawings / "B2.asc", "drawing");
+  ASSERT_TRUE(testsupport::MountReadOnly(drawings.Path())) << std::strerror(errno);
+  const auto before = ListNames(drawings.Path());
+
+  const auto refused = RunProgram(kProgram, {drawings.Path()}, "/");
+  const auto printed = RunProgram(kProgram, {"--print", drawings.Path()}, "/");
+  const auto written = RunProgram(kProgram, {"-o", elsewhere.Path(), drawings.Path()}, "/");
+
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "vornexgen: cannot create a new file in the directory " + drawings.Path() +
+                             ": Read-only file system; nothing was changed\n");
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  EXPECT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(written.out, "Wrote " + elsewhere.Path() + "/vornex.prg with 2 drawings.\n");
+  EXPECT_EQ(ReadFile(elsewhere / "vornex.prg"), printed.out);
+  EXPECT_NE(printed.out.find("K: N \"" + drawings.Path() + "/A1.asc\""), std::string::npos);
+  EXPECT_EQ(ListNames(drawings.Path()), before);
+  EXPECT_EQ(ListNames(elsewhere.Path()), (std::set<std::string>{"vornex.prg"}));
+  EXPECT_EQ(umount(drawings.Path().c_str()), 0) << std::strerror(errno);  // for its removal
+}
+
+// The same for a user who may read the drawings' folder but not write it.
+TEST(VornexgenTest, AFolderTheUserMayNotWriteIsWrittenForElsewhere) {
+  VORNEX_REQUIRE_ROOT();
+  TempDir drawings;
+  TempDir elsewhere;
+  WriteFile(drawings / "A1.asc", "drawing");
+  ASSERT_EQ(chmod(drawings.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chown(elsewhere.Path().c_str(), testsupport::kNobodyId, testsupport::kNobodyId), 0);
+  RunOptions asNobody;
+  asNobody.asNobody = true;
+
+  const auto printed = RunProgram(kProgram, {"--print", drawings.Path()}, "/", asNobody);
+  const auto refused = RunProgram(kProgram, {drawings.Path()}, "/", asNobody);
+  const auto written =
+      RunProgram(kProgram, {"--output=" + elsewhere.Path(), drawings.Path()}, "/", asNobody);
+
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("Permission denied"), std::string::npos) << refused.err;
+  EXPECT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(ReadFile(elsewhere / "vornex.prg"), printed.out);
+  EXPECT_EQ(ListNames(drawings.Path()), (std::set<std::string>{"A1.asc"}));
+}
+
+// Where -o may point, and what comes of each: "@OUT@" stands for a fresh folder of the test's,
+// "@DWG@" for the drawings' folder; the program runs in @OUT@.
+struct OutputCase {
+  const char* label;
+  std::vector<std::string> args;
+  int exitCode;
+  const char* file;  ///< the program file's path, where one is written
+  const char* said;  ///< standard output, or standard error where the run failed
+};
+
+class VornexgenOutputTest : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(VornexgenOutputTest, GoesWhereItIsSentOrSaysWhy) {
+  const OutputCase& c = GetParam();
+  TempDir out;
+  TempDir drawings;
+  WriteFile(drawings / "A1.asc", "drawing");
+  WriteFile(out / "old.prg", "old program file");
+  ASSERT_EQ(chmod((out / "old.prg").c_str(), 0640), 0);
+  testsupport::MakeDirectory(out / "sub");
+  const auto fill = [&](std::string text) {
+    for (const auto& [marker, value] :
+         {std::pair{"@OUT@", out.Path()}, {"@DWG@", drawings.Path()}}) {
+      for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
+        text.replace(at, std::strlen(marker), value);
+      }
+    }
+    return text;
+  };
+  std::vector<std::string> args;
+  for (const auto& arg : c.args) args.push_back(fill(arg));
+
+  const auto result = RunProgram(kProgram, args, out.Path());
+
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+  EXPECT_EQ(c.exitCode == 0 ? result.out : result.err, fill(c.said));
+  if (*c.file != '\0') {
+    const std::string file = fill(c.file);
+    EXPECT_EQ(ReadFile(file), Block(drawings / "A1.asc") + testsupport::kTrailerText);
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    if (file == out / "old.prg") {
+      EXPECT_EQ(status.st_mode & 07777, 0640u) << "its mode is kept";
+    }
+  } else {
+    EXPECT_EQ(ReadFile(out / "old.prg"), "old program file");
+  }
+  std::set<std::string> names = ListNames(out.Path());
+  for (const char* name : {"old.prg", "sub", "vornex.prg", "new.prg"}) names.erase(name);
+  EXPECT_TRUE(names.empty()) << "left behind: " << *names.begin();
+  std::set<std::string> drawingsNow = ListNames(drawings.Path());
+  if (fill(c.file) == drawings / "vornex.prg") {
+    EXPECT_EQ(drawingsNow.erase("vornex.prg"), 1u);
+  }
+  EXPECT_EQ(drawingsNow, (std::set<std::string>{"A1.asc"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, VornexgenOutputTest,
+    testing::Values(
+        OutputCase{"AnExistingFileIsReplacedWholeWithItsMode",
+                   {"-o", "@OUT@/old.prg", "@DWG@"},
+                   0,
+                   "@OUT@/old.prg",
+                   "Wrote @OUT@/old.prg with 1 drawing.\n"},
+        OutputCase{"ANewFile",
+                   {"--output", "@OUT@/new.prg", "@DWG@"},
+                   0,
+                   "@OUT@/new.prg",
+                   "Wrote @OUT@/new.prg with 1 drawing.\n"},
+        OutputCase{"AFolderTakesVornexPrg",
+                   {"-o@OUT@/sub", "@DWG@"},
+                   0,
+                   "@OUT@/sub/vornex.prg",
+                   "Wrote @OUT@/sub/vornex.prg with 1 drawing.\n"},
+        OutputCase{"ARelativePathIsTheCallersNotTheDrawings",
+                   {"-o", "new.prg", "@DWG@"},
+                   0,
+                   "@OUT@/new.prg",
+                   "Wrote @OUT@/new.prg with 1 drawing.\n"},
+        OutputCase{"TheDrawingsOwnFolder",
+                   {"-o", "@DWG@", "@DWG@"},
+                   0,
+                   "@DWG@/vornex.prg",
+                   "Wrote @DWG@/vornex.prg with 1 drawing.\n"},
+        OutputCase{"AFolderThatIsNotThere",
+                   {"-o", "@OUT@/missing/new.prg", "@DWG@"},
+                   1,
+                   "",
+                   "vornexgen: cannot create a new file in the directory @OUT@/missing: No such "
+                   "file or directory; nothing was changed\n"},
+        OutputCase{"WithPrint",
+                   {"--print", "-o", "@OUT@/new.prg", "@DWG@"},
+                   2,
+                   "",
+                   "vornexgen: --print and --output cannot be given together\nTry 'vornexgen "
+                   "--help' for more information.\n"},
+        OutputCase{"WithoutItsFile",
+                   {"@DWG@", "-o"},
+                   2,
+                   "",
+                   "vornexgen: option requires an argument -- 'o'\nTry 'vornexgen --help' for "
+                   "more information.\n"}),
+    [](const testing::TestParamInfo<OutputCase>& row) { return row.param.label; });
+
 TEST(VornexgenTest, OnlyUnwritableNamesSayWhyTheFileHoldsTheNotice) {
   TempDir dir;
   WriteFile(dir / "bad\".asc", "drawing");
@@ -297,14 +456,17 @@ const std::string kTryHelp = "Try 'vornexgen --help' for more information.\n";
 INSTANTIATE_TEST_SUITE_P(
     Options, VornexgenUsageTest,
     testing::Values(
-        UsageCase{
-            "Help", {"--help"}, 0, "Usage: vornexgen [--print] [--long-names] [DIRECTORY]\n", ""},
+        UsageCase{"Help",
+                  {"--help"},
+                  0,
+                  "Usage: vornexgen [--print | -o FILE] [--long-names] [DIRECTORY]\n",
+                  ""},
         UsageCase{"HelpWinsOverADirectory", {".", "--help"}, 0, "Usage: vornexgen", ""},
         UsageCase{"Version", {"--version"}, 0, "vornexgen (vornex) 1.0.0.1\n", ""},
         UsageCase{"AbbreviatedHelp",
                   {"--hel"},
                   0,
-                  "Usage: vornexgen [--print] [--long-names] [DIRECTORY]\n",
+                  "Usage: vornexgen [--print | -o FILE] [--long-names] [DIRECTORY]\n",
                   ""},
         UsageCase{"AbbreviatedVersion", {"--v"}, 0, "vornexgen (vornex) 1.0.0.1\n", ""},
         UsageCase{"HelpWithAnArgument",
@@ -489,33 +651,33 @@ TEST_P(VornexgenLanguageTest, SpeaksTheLocalesLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, VornexgenLanguageTest,
-    testing::Values(LanguageCase{"Written",
-                                 {"@DIR@"},
-                                 0,
-                                 "Wrote @DIR@/vornex.prg with 1 drawing.\n",
-                                 "已写入 @DIR@/vornex.prg，共 1 张图纸。\n"},
-                    LanguageCase{"MissingDirectory",
-                                 {"@DIR@/missing"},
-                                 1,
-                                 "vornexgen: cannot enter the directory '@DIR@/missing': ",
-                                 "vornexgen: 无法进入目录“@DIR@/missing”："},
-                    LanguageCase{
-                        "UnknownOption",
-                        {"--bogus"},
-                        2,
-                        "vornexgen: unrecognized option '--bogus'\nTry 'vornexgen --help'",
-                        "vornexgen: 无法识别的选项“--bogus”\n请尝试执行“vornexgen --help”"},
-                    LanguageCase{"PrintToAClosedOutput",
-                                 {"--print", "@DIR@"},
-                                 1,
-                                 "vornexgen: cannot write standard output: ",
-                                 "vornexgen: 无法写入标准输出：",
-                                 Output::kClosed},
-                    LanguageCase{"Help",
-                                 {"--help"},
-                                 0,
-                                 "Usage: vornexgen [--print] [--long-names] [DIRECTORY]\n",
-                                 "用法：vornexgen [--print] [--long-names] [目录]\n"}),
+    testing::Values(
+        LanguageCase{"Written",
+                     {"@DIR@"},
+                     0,
+                     "Wrote @DIR@/vornex.prg with 1 drawing.\n",
+                     "已写入 @DIR@/vornex.prg，共 1 张图纸。\n"},
+        LanguageCase{"MissingDirectory",
+                     {"@DIR@/missing"},
+                     1,
+                     "vornexgen: cannot enter the directory '@DIR@/missing': ",
+                     "vornexgen: 无法进入目录“@DIR@/missing”："},
+        LanguageCase{"UnknownOption",
+                     {"--bogus"},
+                     2,
+                     "vornexgen: unrecognized option '--bogus'\nTry 'vornexgen --help'",
+                     "vornexgen: 无法识别的选项“--bogus”\n请尝试执行“vornexgen --help”"},
+        LanguageCase{"PrintToAClosedOutput",
+                     {"--print", "@DIR@"},
+                     1,
+                     "vornexgen: cannot write standard output: ",
+                     "vornexgen: 无法写入标准输出：",
+                     Output::kClosed},
+        LanguageCase{"Help",
+                     {"--help"},
+                     0,
+                     "Usage: vornexgen [--print | -o FILE] [--long-names] [DIRECTORY]\n",
+                     "用法：vornexgen [--print | -o 文件] [--long-names] [目录]\n"}),
     [](const testing::TestParamInfo<LanguageCase>& row) { return row.param.label; });
 
 TEST(VornexgenTest, WarnsOfEveryPathIDeasDoesNotTakeAndWritesItAllTheSame) {
@@ -605,16 +767,20 @@ class VornexgenSignalTest : public testing::TestWithParam<int> {
 
 TempDir* VornexgenSignalTest::s_dir = nullptr;
 
-TEST_P(VornexgenSignalTest, LeavesTheOldFileAndNoTemporary) {
-  const int signalNumber = GetParam();
-  const TempDir& dir = *s_dir;
-  WriteFile(dir / "vornex.prg", "the user's old file");
-  const auto before = ListNames(dir.Path());
+// Runs vornexgen with `args` and sends it `signalNumber` the moment its temporary file appears in
+// `folder`; then `oldFile` there must hold what it held, and `folder` nothing else new.
+void KillWhileWriting(int signalNumber, const std::string& folder, const std::string& oldFile,
+                      const std::vector<std::string>& args) {
+  WriteFile(oldFile, "the user's old file");
+  const auto before = ListNames(folder);
 
   // Told by the file system the moment the temporary file appears.
   const int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_CREATE), 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+  std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -624,7 +790,7 @@ TEST_P(VornexgenSignalTest, LeavesTheOldFileAndNoTemporary) {
         dup2(devNull, 2) < 0) {
       _exit(126);
     }
-    execl(kProgram.c_str(), kProgram.c_str(), dir.Path().c_str(), static_cast<char*>(nullptr));
+    execv(kProgram.c_str(), argv.data());
     _exit(127);
   }
   std::string created;
@@ -645,8 +811,19 @@ TEST_P(VornexgenSignalTest, LeavesTheOldFileAndNoTemporary) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "ended before the signal came, with status " << status;
   EXPECT_EQ(WTERMSIG(status), signalNumber);
-  EXPECT_EQ(ReadFile(dir / "vornex.prg"), "the user's old file");
-  EXPECT_EQ(ListNames(dir.Path()), before) << created << " was left behind";
+  EXPECT_EQ(ReadFile(oldFile), "the user's old file");
+  EXPECT_EQ(ListNames(folder), before) << created << " was left behind";
+}
+
+TEST_P(VornexgenSignalTest, LeavesTheOldFileAndNoTemporary) {
+  KillWhileWriting(GetParam(), s_dir->Path(), *s_dir / "vornex.prg", {s_dir->Path()});
+}
+
+// The same where the file goes elsewhere (-o), by its absolute path.
+TEST_P(VornexgenSignalTest, LeavesTheOldFileAndNoTemporaryWhereItWasSent) {
+  TempDir elsewhere;
+  KillWhileWriting(GetParam(), elsewhere.Path(), elsewhere / "batch.prg",
+                   {"-o", elsewhere / "batch.prg", s_dir->Path()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, VornexgenSignalTest,

@@ -76,7 +76,7 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
           {target, DescribeUnsafeByte(report.unsafeByte)});
     case Step::kCreateFile:
       return Fill(Tr("cannot create a new file in the directory %1: %2; nothing was changed"),
-                  {directory, reason});
+                  {Shown(report.outputFolder), reason});
     case Step::kKeepPermissions:
       return Fill(Tr("cannot keep the permissions of %1 for its new version: %2; nothing was "
                      "changed"),

@@ -21,7 +21,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitUnreported = 3;  // the file was written, but saying so failed
 
 const char kHelp[] =
-    "Usage: vornexgen [--print] [--long-names] [DIRECTORY]\n"
+    "Usage: vornexgen [--print | -o FILE] [--long-names] [DIRECTORY]\n"
     "Write DIRECTORY/vornex.prg, the I-Deas program file that converts every .asc drawing\n"
     "of DIRECTORY to CGM. DIRECTORY defaults to the current directory.\n"
     "\n"
@@ -32,6 +32,11 @@ const char kHelp[] =
     "the system keeps one that I-Deas accepts, and each is told; a warning is given for\n"
     "every other such path.\n"
     "\n"
+    "Drawings where no file may be written (a CD, a read-only share) are converted with -o:\n"
+    "the file names them by their full paths, and I-Deas runs it from wherever it is.\n"
+    "\n"
+    "  -o, --output=FILE  write the program file to FILE instead, or to FILE/vornex.prg where\n"
+    "                 FILE is a folder; an existing FILE is replaced as vornex.prg would be\n"
     "      --print    write the program file to standard output instead, and change nothing\n"
     "      --long-names  write every path as it is, never its short form (on Linux, where\n"
     "                 there are no short forms, this changes nothing)\n"
@@ -107,19 +112,31 @@ struct Options {
   bool version = false;
   bool print = false;
   bool longNames = false;
+  std::optional<std::string> output;     ///< where the file goes instead, as the user gave it
   std::optional<std::string> directory;  ///< the current directory where none is given
 };
 
 // Reads the command line into `options`. Returns 0, or the status of the usage error it told.
 int ParseOptions(int argc, char** argv, Options& options) {
-  static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
-                                    {"long-names", no_argument, nullptr, 'l'},
-                                    {"print", no_argument, nullptr, 'p'},
-                                    {"version", no_argument, nullptr, 'V'},
-                                    {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {
+      {"help", no_argument, nullptr, 'h'},         {"long-names", no_argument, nullptr, 'l'},
+      {"output", required_argument, nullptr, 'o'}, {"print", no_argument, nullptr, 'p'},
+      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0}};
   opterr = 0;  // our own messages, under our own name rather than argv[0]
-  for (int option; (option = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
+  // A leading ':' tells a missing argument apart from an unknown option.
+  for (int option; (option = getopt_long(argc, argv, ":o:", kOptions, nullptr)) != -1;) {
     switch (option) {
+      case 'o':
+        options.output = platform::PathArgument(optarg);
+        break;
+      case ':': {
+        const std::string arg = programfile::Printable(argv[optind - 1]);
+        if (arg.compare(0, 2, "--") == 0) {
+          return UsageError(cli::Fill(cli::Tr("option '%1' requires an argument"), {arg}));
+        }
+        return UsageError(cli::Fill(cli::Tr("option requires an argument -- '%1'"),
+                                    {std::string(1, static_cast<char>(optopt))}));
+      }
       case 'h':
         options.help = true;
         break;
@@ -151,6 +168,9 @@ int ParseOptions(int argc, char** argv, Options& options) {
     return UsageError(
         cli::Fill(cli::Tr("extra operand '%1'"), {programfile::Printable(argv[optind + 1])}));
   }
+  if (!options.help && !options.version && options.print && options.output) {
+    return UsageError(cli::Tr("--print and --output cannot be given together"));
+  }
   if (optind < argc) options.directory = platform::PathArgument(argv[optind]);
   return 0;
 }
@@ -166,6 +186,24 @@ int HelpOrVersion(const Options& options) {
 
 // Writes the file, or with --print shows it, and tells the user what came of it.
 int Generate(const Options& options) {
+  programfile::Options generation;
+  generation.longNames = options.longNames;
+  if (options.output) {
+    // Taken as the user meant it, from where the user is, before the drawings' folder is
+    // entered.
+    platform::SystemError error;
+    if (!platform::AbsoluteSystemPath(*options.output, generation.outputPath, error)) {
+      Complain(cli::Fill(cli::Tr("cannot write the program file to '%1': %2"),
+                         {programfile::Printable(*options.output), error.reason}));
+      return kExitFailure;
+    }
+    if (platform::IsFolder(generation.outputPath)) {
+      if (generation.outputPath.back() != platform::kPathSeparator) {
+        generation.outputPath += platform::kPathSeparator;
+      }
+      generation.outputPath += "vornex.prg";
+    }
+  }
   if (options.directory) {
     platform::SystemError error;
     if (!platform::ChangeDirectory(*options.directory, error)) {
@@ -176,8 +214,6 @@ int Generate(const Options& options) {
   }
 
   PrintingFileSystem printing;
-  programfile::Options generation;
-  generation.longNames = options.longNames;
   const programfile::Report report = programfile::WriteProgramFile(
       options.print ? static_cast<platform::FileSystem&>(printing) : platform::SystemFileSystem(),
       generation);

@@ -111,6 +111,15 @@ bool ChangeDirectory(const std::string& directory, SystemError& error);
 /// Whether `path` names a file (not a folder) that exists, its links followed.
 bool IsExistingFile(const std::string& path);
 
+/// `path`, as the user gave it, made absolute against the working directory of now and given in
+/// the system's own encoding, the form a generation's file calls take: for a file the program
+/// file is written to instead of the working directory's. On Windows a path the ANSI code page
+/// cannot hold is a failure (ERROR_NO_UNICODE_TRANSLATION).
+bool AbsoluteSystemPath(const std::string& path, std::string& absolute, SystemError& error);
+
+/// Whether `systemPath`, in the system's own encoding, names a folder, its links followed.
+bool IsFolder(const std::string& systemPath);
+
 /// A name or path as a generation read it, as the user is shown text: on Windows from the ANSI
 /// code page into UTF-8; elsewhere as it is.
 std::string ShownText(const std::string& systemText);

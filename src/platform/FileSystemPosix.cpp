@@ -68,11 +68,11 @@ class PosixDirectorySearch final : public DirectorySearch {
 
 // A temporary file must not outlive a process that a signal ends. The handler may only make
 // async-signal-safe calls, so the file's name is kept where it can read it without locks, in a
-// buffer of fixed size. The name is relative to the working directory, which the generation
-// depends on and so never changes during one. One file at a time is covered, which is all a
-// generation writes.
+// buffer of fixed size. The name is absolute, or relative to the working directory, which the
+// generation depends on and so never changes during one. One file at a time is covered, which is
+// all a generation writes.
 constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
-char g_pendingName[NAME_MAX + 1];
+char g_pendingName[PATH_MAX];
 volatile sig_atomic_t g_pendingSet = 0;
 
 extern "C" void RemovePendingAndDie(int signalNumber) {
@@ -349,6 +349,23 @@ class PosixFileSystem final : public FileSystem {
 bool IsExistingFile(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool AbsoluteSystemPath(const std::string& path, std::string& absolute, SystemError& error) {
+  if (!path.empty() && path[0] == '/') {
+    absolute = path;
+    return true;
+  }
+  std::string directory;
+  if (!SystemFileSystem().ReadCurrentDirectory(directory, error)) return false;
+  if (directory.back() != '/') directory += '/';
+  absolute = directory + path;
+  return true;
+}
+
+bool IsFolder(const std::string& systemPath) {
+  struct stat status {};
+  return stat(systemPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool ChangeDirectory(const std::string& directory, SystemError& error) {

@@ -336,6 +336,30 @@ bool IsExistingFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool AbsoluteSystemPath(const std::string& path, std::string& absolute, SystemError& error) {
+  const std::wstring wide = ToUtf16(path);
+  // The first answer is the size needed, the second the length written.
+  std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+  const DWORD length =
+      full.empty()
+          ? 0
+          : GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) {
+    SetFromLastError(error);
+    return false;
+  }
+  if (!ToAnsi(full.data(), static_cast<int>(length), absolute)) {
+    SetFromCode(error, ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+  }
+  return true;
+}
+
+bool IsFolder(const std::string& systemPath) {
+  const DWORD attributes = GetFileAttributesA(systemPath.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool ChangeDirectory(const std::string& directory, SystemError& error) {
   if (!SetCurrentDirectoryW(ToUtf16(directory).c_str())) {
     SetFromLastError(error);

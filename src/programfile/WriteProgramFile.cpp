@@ -36,6 +36,15 @@ std::string JoinForDisplay(const std::string& directory, const char* name) {
   return path + name;
 }
 
+// The folder part of an absolute path: up to its last separator, which stays where it is the
+// root's.
+std::string FolderOf(const std::string& path) {
+  const std::size_t last = path.rfind(platform::kPathSeparator);
+  if (last == std::string::npos) return path;
+  const bool root = last == 0 || (last == 2 && path[1] == ':');
+  return path.substr(0, root ? last + 1 : last);
+}
+
 }  // namespace
 
 std::string ShownName(const LeftOutName& leftOut) {
@@ -49,7 +58,10 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   if (!fileSystem.ReadCurrentDirectory(report.directory, report.error)) {
     return Fail(report, Step::kReadDirectory);
   }
-  report.path = JoinForDisplay(report.directory, kOutputFileName);
+  const bool elsewhere = !options.outputPath.empty();
+  const char* const output = elsewhere ? options.outputPath.c_str() : kOutputFileName;
+  report.path = elsewhere ? options.outputPath : JoinForDisplay(report.directory, kOutputFileName);
+  report.outputFolder = elsewhere ? FolderOf(options.outputPath) : report.directory;
   if (const auto byte = FindUnsafeByte(report.directory)) {
     report.unsafeByte = *byte;
     return Fail(report, Step::kUnsafeDirectory);
@@ -61,10 +73,10 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
     if (!report.directoryShortForm.empty()) directory = report.directoryShortForm;
   }
 
-  if (!fileSystem.MayReplace(kOutputFileName, report.error)) {
+  if (!fileSystem.MayReplace(output, report.error)) {
     return Fail(report, report.error.heldOpen ? Step::kFileInUse : Step::kOldFileProtected);
   }
-  const auto file = fileSystem.CreateReplacement(kOutputFileName, report.error);
+  const auto file = fileSystem.CreateReplacement(output, report.error);
   if (!file) return Fail(report, Step::kCreateFile);
   if (!file->TakeOldPermissions(report.error)) return Fail(report, Step::kKeepPermissions);
   auto search = fileSystem.FindEntries(kSearchPattern, report.error);
@@ -118,7 +130,9 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   if (!file->TakeOldAttributes(report.error)) return Fail(report, Step::kKeepAttributes);
   const bool committed = file->Commit(report.error);
   if (const platform::OldFileAside aside = file->LeftAside(); !aside.name.empty()) {
-    report.oldFileAside = JoinForDisplay(report.directory, aside.name.c_str());
+    // Named as the file was: by its absolute path, or in the working directory.
+    report.oldFileAside =
+        elsewhere ? aside.name : JoinForDisplay(report.directory, aside.name.c_str());
     report.asideError = aside.error;
     if (!committed) return Fail(report, Step::kRestoreOldFile);
   }

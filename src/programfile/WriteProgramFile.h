@@ -51,6 +51,7 @@ struct Report {
 
   std::string directory;         ///< the working directory, once read
   std::string path;              ///< the program file's full path, once the directory is read
+  std::string outputFolder;      ///< the folder it goes in: `directory`, or another one's
   std::size_t drawingCount = 0;  ///< drawing blocks written
   std::vector<LeftOutName> leftOut;
   std::size_t leftOutCount = 0;
@@ -79,17 +80,22 @@ struct Report {
   bool Succeeded() const { return failedStep == Step::kNone; }
 };
 
-/// How a generation writes its paths.
+/// How a generation writes its paths, and where.
 struct Options {
   /// Every path as the system reports it, even where I-Deas takes only its short form.
   bool longNames = false;
+  /// The program file's absolute path, in the system's own encoding (AbsoluteSystemPath), for
+  /// drawings in a folder where no file may be written; empty: vornex.prg in the working
+  /// directory. Its drawings are the working directory's either way.
+  std::string outputPath;
 };
 
-/// Writes "vornex.prg" into the working directory, listing every entry that matches "*.asc" in
-/// the order the system yields them, or the no-drawings notice when none can be listed. The old
-/// file is replaced in one step, only once the new one is complete. A path that I-Deas does not
-/// take as it is, it writes in its short form where the system has one that I-Deas takes; every
-/// other path exactly as the system reports it. Shows nothing, throws nothing.
+/// Writes "vornex.prg" into the working directory (or to Options::outputPath), listing every
+/// entry of the working directory that matches "*.asc" in the order the system yields them, or the
+/// no-drawings notice when none can be listed. The old file is replaced in one step, only once the
+/// new one is complete. A path that I-Deas does not take as it is, it writes in its short form
+/// where the system has one that I-Deas takes; every other path exactly as the system reports it.
+/// Shows nothing, throws nothing.
 Report WriteProgramFile();
 Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options = {});
 

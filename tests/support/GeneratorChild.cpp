@@ -60,6 +60,13 @@ bool MountOver(const std::string& path) {
   return mounted;
 }
 
+bool MountReadOnly(const std::string& path) {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+         mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 pid_t StartGenerator(const std::string& directory, const ChildSetup& setup, int resultFd) {
   const pid_t pid = fork();
   if (pid != 0) return pid;

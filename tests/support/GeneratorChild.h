@@ -34,6 +34,10 @@ bool FailSystemCall(long syscallNumber, int code);
 /// In a new mount namespace of the calling thread's own, mounts an empty file over `path`, so
 /// that renaming over it fails with EBUSY. False, with errno, where the process may not.
 bool MountOver(const std::string& path);
+/// Makes the folder `path` read-only, as a CD or a read-only share is, by a read-only bind mount
+/// of it over itself in a mount namespace of the calling process's own: its children see it so,
+/// and nobody else.
+bool MountReadOnly(const std::string& path);
 
 /// Starts WriteProgramFile in `directory` in a forked child set up as `setup`, which writes the
 /// Outcome of its report to `resultFd` unless that is -1, and returns the child's process id.

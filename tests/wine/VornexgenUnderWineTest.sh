@@ -50,6 +50,23 @@ check "in English elsewhere: $out" [ "$out" = "Wrote $dir\\vornex.prg with $coun
 "$wine" "$exe" --print "$dir" >"$work/printed" 2>/dev/null
 check "--print gives the file's bytes, CR LF and all" cmp -s "$work/printed" "$work/drawings/vornex.prg"
 
+# -o writes the same bytes elsewhere, the drawings named where they are: into a folder as
+# vornex.prg, to a file by its name (a relative one the caller's, in Chinese under 936), and never
+# together with --print.
+mkdir "$work/out" "$work/出图"
+out_dir=$(cd "$work/out" && "$wine" cmd /c cd | tr -d '\r')
+out=$(LANG=en_US.UTF-8 "$wine" "$exe" -o "$out_dir" "$dir" 2>"$work/err" | tr -d '\r')
+check "-o FOLDER writes FOLDER\\vornex.prg: $out $(cat "$work/err")" \
+  [ "$out" = "Wrote $out_dir\\vornex.prg with $count drawings." ]
+check "the same bytes as --print" cmp -s "$work/printed" "$work/out/vornex.prg"
+out=$(cd "$work/出图" && LANG=zh_CN.UTF-8 "$wine" "$exe" --output=批量.prg "$dir" 2>"$work/err" |
+  iconv -f CP936 -t UTF-8 | tr -d '\r')
+check "-o with a relative Chinese name, from where it was given: $out" \
+  cmp -s "$work/printed" "$work/出图/批量.prg"
+LANG=en_US.UTF-8 "$wine" "$exe" --print -o "$out_dir" "$dir" >/dev/null 2>"$work/err"
+status=$?
+check "--print with -o is a usage error: $(tr -d '\r' <"$work/err" | head -n1)" [ "$status" -eq 2 ]
+
 # "D:\My Drawings\" typed in cmd arrives with a quote for its last backslash: the folder all the
 # same.
 rm -f "$written"
