@@ -5,6 +5,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Inserts.h"
+#include "programfile/Format.h"
 #include "programfile/Printable.h"
 #include "programfile/WriteProgramFile.h"
 
@@ -65,8 +66,9 @@ std::string IdeasRejected(const programfile::Report& report) {
   return text + MoreLine(report.namesIdeasRejectsCount);
 }
 
-// The dialog has closed by now; a success stays silent, anything else is told.
-void TellUser(const programfile::Report& report) {
+// The dialog has closed by now; a success stays silent, but for a file saved elsewhere, which
+// says where; anything else is told.
+void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
   using programfile::Printable;
   using programfile::Step;
   const std::string path = Printable(platform::ShownText(report.path));
@@ -137,7 +139,42 @@ void TellUser(const programfile::Report& report) {
     if (!message.empty()) message += "\n\n";
     message += platform::Fill(format, {path, aside, report.asideError.reason});
   }
-  if (!message.empty()) AfxMessageBox(message.c_str(), MB_ICONWARNING);
+  const bool warned = !message.empty();
+  if (savedElsewhere) {
+    std::string saved;
+    AfxFormatString1(saved, IDS_SAVED_ELSEWHERE, path.c_str());
+    message = warned ? saved + "\n\n" + message : saved;
+  }
+  if (!message.empty())
+    AfxMessageBox(message.c_str(), warned ? MB_ICONWARNING : MB_ICONINFORMATION);
+}
+
+// Whether the drawings' folder could not take the file at all: a read-only medium or file system
+// (a CD, a share to read only), or a folder the user may not write. Any other failure is told as
+// it is.
+bool FolderTakesNoFile(const programfile::Report& report) {
+  using programfile::Step;
+  const bool medium = platform::IsReadOnlyMedium(report.error);
+  return (report.failedStep == Step::kCreateFile &&
+          (medium || platform::IsNoRightToWrite(report.error))) ||
+         (report.failedStep == Step::kOldFileProtected && medium);
+}
+
+// The file's paths are full paths, and I-Deas runs it from wherever it is: it can go elsewhere.
+// Asks the user, then where, in the system's own save dialog; true with the path in `chosen`.
+bool ChooseAnotherPlace(const programfile::Report& report, std::string& chosen) {
+  std::string question;
+  AfxFormatString2(question, IDS_FOLDER_NOT_WRITABLE,
+                   programfile::Printable(platform::ShownText(report.outputFolder)).c_str(),
+                   report.error.reason.c_str());
+  if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES) return false;
+  std::string filter;
+  AfxLoadString(IDS_PROGRAM_FILE_FILTER, filter);
+  CFileDialog save(FALSE, "prg", programfile::kOutputFileName,
+                   OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter.c_str());
+  if (save.DoModal() != IDOK) return false;
+  chosen = save.GetPathName();
+  return true;
 }
 
 }  // namespace
@@ -187,5 +224,20 @@ HCURSOR CVornexDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 void CVornexDlg::OnOK() {
   CDialog::OnOK();
-  TellUser(programfile::WriteProgramFile());
+  const programfile::Report report = programfile::WriteProgramFile();
+  std::string chosen;
+  if (!FolderTakesNoFile(report)) {
+    TellUser(report);
+  } else if (ChooseAnotherPlace(report, chosen)) {
+    programfile::Options elsewhere;
+    platform::SystemError error;
+    if (!platform::AbsoluteSystemPath(chosen, elsewhere.outputPath, error)) {
+      std::string message;
+      AfxFormatString2(message, IDS_FAILED_WRITE, programfile::Printable(chosen).c_str(),
+                       error.reason.c_str());
+      AfxMessageBox(message.c_str(), MB_ICONERROR);
+      return;
+    }
+    TellUser(programfile::WriteProgramFile(platform::SystemFileSystem(), elsewhere), true);
+  }
 }

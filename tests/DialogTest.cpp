@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -30,6 +31,7 @@
 #include "programfile/WriteProgramFile.h"
 #include "support/FailingCalls.h"
 #include "support/GeneratorChild.h"
+#include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
 #include "vornex.h"
 #include "vornexDlg.h"
@@ -70,12 +72,14 @@ struct SeenBox {
   QStringList buttons;
 };
 
-// Answers every message box that opens, and remembers it.
+// Answers every message box that opens, and remembers it: a question with `answer`. A file
+// dialog goes to `onFileDialog`, or is cancelled where there is none.
 class MessageBoxWatcher {
  public:
   MessageBoxWatcher() {
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         bool others = false;
         for (const QWidget* window : QApplication::topLevelWidgets()) {
           others = others || (window != box && window->isVisible());
@@ -83,12 +87,27 @@ class MessageBoxWatcher {
         QStringList buttons;
         for (const QAbstractButton* button : box->buttons()) buttons << button->text();
         m_seen.push_back({box->windowTitle(), box->text(), box->icon(), others, buttons});
-        box->accept();
+        if (QAbstractButton* button = box->button(answer)) {
+          button->click();
+        } else {
+          box->accept();
+        }
+      } else if (auto* files = qobject_cast<QFileDialog*>(modal); files && files->isVisible()) {
+        ++fileDialogs;
+        if (onFileDialog) {
+          onFileDialog(files);
+        } else {
+          files->reject();
+        }
       }
     });
     m_timer.start(10);
   }
   const std::vector<SeenBox>& Seen() const { return m_seen; }
+
+  QMessageBox::StandardButton answer = QMessageBox::Yes;
+  std::function<void(QFileDialog*)> onFileDialog;
+  int fileDialogs = 0;
 
  private:
   QTimer m_timer;
@@ -567,6 +586,99 @@ TEST_F(DialogTest, FileHeldOpenIsToldWithWhatToDo) {
   EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
   EXPECT_EQ(ListNames(m_dir.Path()), (std::set<std::string>{"A1.asc", "vornex.prg"}));
 }
+
+// Drawings where no file may be written, as on a CD: the box says so and offers another place,
+// and the system's save dialog opens in the user's documents folder with vornex.prg for the
+// name. The answers: No, Yes and Cancel in the dialog, Yes and a path accepted there.
+struct ElsewhereCase {
+  const char* label;
+  QMessageBox::StandardButton answer;
+  bool save;  ///< in the save dialog, a path accepted; else Cancel
+};
+
+class DialogElsewhereTest : public DialogTest, public testing::WithParamInterface<ElsewhereCase> {
+ protected:
+  void SetUp() override {
+    VORNEX_REQUIRE_ROOT();
+    WriteFile(m_dir / "A1.asc", "drawing");
+    testsupport::MakeDirectory(m_home / "Documents");
+    m_oldHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(m_home.Path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(testsupport::MountReadOnly(m_dir.Path())) << std::strerror(errno);
+    m_mounted = true;
+    // Into the mount: the working directory was the folder under it.
+    ASSERT_EQ(chdir(m_dir.Path().c_str()), 0) << std::strerror(errno);
+  }
+  void TearDown() override {
+    if (m_mounted) {
+      EXPECT_EQ(chdir("/"), 0);  // out of the mount, for it to go
+      EXPECT_EQ(umount(m_dir.Path().c_str()), 0) << std::strerror(errno);
+    }
+    qputenv("HOME", m_oldHome);
+  }
+
+  TempDir m_home;
+  TempDir m_elsewhere;
+  QByteArray m_oldHome;
+  bool m_mounted = false;
+};
+
+TEST_P(DialogElsewhereTest, OffersAnotherPlaceAndWritesItThere) {
+  const ElsewhereCase& c = GetParam();
+  m_boxes.answer = c.answer;
+  QString startedIn;
+  QStringList named;
+  m_boxes.onFileDialog = [&](QFileDialog* files) {
+    startedIn = files->directory().absolutePath();
+    named = files->selectedFiles();
+    if (!c.save) {
+      files->reject();
+      return;
+    }
+    files->selectFile(QString::fromStdString(m_elsewhere / "batch.prg"));
+    static_cast<QDialog*>(files)->accept();  // as its Save button does
+  };
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  ASSERT_GE(m_boxes.Seen().size(), 1u);
+  const SeenBox& question = m_boxes.Seen()[0];
+  EXPECT_EQ(question.icon, QMessageBox::Warning);
+  EXPECT_EQ(question.text.toStdString(),
+            "无法在文件夹" + m_dir.Path() + "中生成vornex.prg：这个文件夹不能写入。\n原因：" +
+                ExpectedReason("Read-only file system") +
+                "\n程序文件中的图纸都是完整路径，可以把它保存到别处，在I-Deas里从那里运行。\n"
+                "要把程序文件保存到别处吗？");
+  EXPECT_EQ(question.buttons.size(), 2);
+  EXPECT_EQ(ListNames(m_dir.Path()), (std::set<std::string>{"A1.asc"}));
+  const bool asked = c.answer == QMessageBox::Yes;
+  EXPECT_EQ(m_boxes.fileDialogs, asked ? 1 : 0);
+  if (asked) {
+    EXPECT_EQ(startedIn.toStdString(), m_home / "Documents");
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(QFileInfo(named[0]).fileName().toStdString(), "vornex.prg");
+  }
+  if (!c.save) {
+    EXPECT_EQ(m_boxes.Seen().size(), 1u) << "nothing more is said";
+    EXPECT_TRUE(ListNames(m_elsewhere.Path()).empty()) << "nothing is written";
+    return;
+  }
+  EXPECT_EQ(ReadFile(m_elsewhere / "batch.prg"),
+            testsupport::Block(m_dir / "A1.asc") + testsupport::kTrailerText);
+  ASSERT_EQ(m_boxes.Seen().size(), 2u);
+  EXPECT_EQ(m_boxes.Seen()[1].icon, QMessageBox::Information);
+  EXPECT_EQ(m_boxes.Seen()[1].text.toStdString(),
+            "已生成" + (m_elsewhere / "batch.prg") +
+                "。\n请在I-Deas里从这里运行这个文件：其中的图纸都是完整路径。");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DialogElsewhereTest,
+                         testing::Values(ElsewhereCase{"No", QMessageBox::No, false},
+                                         ElsewhereCase{"YesThenCancel", QMessageBox::Yes, false},
+                                         ElsewhereCase{"YesAndAPath", QMessageBox::Yes, true}),
+                         [](const testing::TestParamInfo<ElsewhereCase>& row) {
+                           return row.param.label;
+                         });
 
 // Where the old file was set aside to make room (a replacement in two steps) and then could not
 // be put back, or removed, the box names where its bytes are; the C library's calls are made to

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -306,6 +309,100 @@ TEST_F(DialogWin32Test, AttributesThatCannotBeKeptAreToldAsSuch) {
   EXPECT_NE(told.find(L"\n\x539F\x6709\x7684\x6587\x4EF6\x6CA1\x6709\x6539\x52A8\x3002"),
             std::wstring::npos);  // 原有的文件没有改动。
   EXPECT_EQ(testsupport::ReadFile(dir / "vornex.prg"), "old");
+}
+
+// A folder the program may not write, as a CD or a share to read only: no new file can be created
+// there, for the system says access is denied (made so for this test's calls). The box offers
+// another place, the common save dialog opens in the documents folder with vornex.prg, and the
+// file goes where it is sent.
+decltype(&CreateFileA) g_realCreateFileA = nullptr;
+
+HANDLE WINAPI RefuseTheDrawingsFolder(LPCSTR name, DWORD access, DWORD share,
+                                      LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                      DWORD flags, HANDLE templateFile) {
+  if (disposition == CREATE_NEW && std::string(name).rfind("vornex.prg.", 0) == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return g_realCreateFileA(name, access, share, security, disposition, flags, templateFile);
+}
+
+BOOL CALLBACK FindEdit(HWND child, LPARAM found) {
+  wchar_t className[16] = L"";
+  GetClassNameW(child, className, 16);
+  if (_wcsicmp(className, L"Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+TEST_F(DialogWin32Test, AFolderThatTakesNoFileOffersAnotherPlace) {
+  TempDir drawings;
+  TempDir elsewhere;
+  testsupport::WriteFile(drawings / "A1.asc", "drawing\r\n");
+  const std::string target = elsewhere / "batch.prg";
+  wchar_t documents[MAX_PATH] = L"";
+  ASSERT_TRUE(
+      SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)));
+
+  CVornexDlg dialog;
+  std::vector<std::wstring> question;
+  std::vector<std::wstring> saved;
+  std::wstring startedIn;
+  std::wstring named;
+  Script script;
+  script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK),
+                  [&] {
+                    const HWND up = MessageBoxUp(dialog.GetSafeHwnd());
+                    if (up == nullptr) return false;
+                    question = ChildTexts(up);
+                    PostMessageW(up, WM_COMMAND, IDYES, 0);
+                    return true;
+                  },
+                  [&] {
+                    // The save dialog: the next dialog box up, once it has its name field.
+                    const HWND save = MessageBoxUp(dialog.GetSafeHwnd());
+                    HWND edit = nullptr;
+                    if (save == nullptr) return false;
+                    EnumChildWindows(save, FindEdit, reinterpret_cast<LPARAM>(&edit));
+                    if (edit == nullptr) return false;
+                    wchar_t folder[MAX_PATH] = L"";
+                    SendMessageW(save, CDM_GETFOLDERPATH, MAX_PATH,
+                                 reinterpret_cast<LPARAM>(folder));
+                    startedIn = folder;
+                    named = TextOf(edit);
+                    SetWindowTextW(edit, Wide(target).c_str());
+                    PostMessageW(save, WM_COMMAND, IDOK, 0);
+                    return true;
+                  },
+                  ReadMessageBox(dialog, saved)};
+  {
+    testsupport::ImportHook refuse("kernel32.dll", "CreateFileA",
+                                   reinterpret_cast<void*>(&RefuseTheDrawingsFolder));
+    ASSERT_TRUE(refuse.Installed());
+    g_realCreateFileA = refuse.Original<decltype(&CreateFileA)>();
+    ScopedWorkingDirectory inside(drawings.Path());
+    RunDialog(dialog, script);
+  }
+
+  std::wstring asked;
+  for (const auto& text : question) asked += text + L"\n";
+  EXPECT_NE(asked.find(Wide("无法在文件夹" + drawings.Path() +
+                            "中生成vornex.prg：这个文件夹不能写入。\n原因：")),
+            std::wstring::npos)
+      << "the box held " << asked.size() << " characters";
+  EXPECT_NE(asked.find(Wide("要把程序文件保存到别处吗？")), std::wstring::npos);
+  EXPECT_EQ(_wcsicmp(startedIn.c_str(), documents), 0) << "it opened elsewhere";
+  EXPECT_EQ(named, L"vornex.prg");
+  EXPECT_EQ(testsupport::ReadFile(target), "X: FY\r\nK: N \"" + drawings.Path() +
+                                               "\\A1.asc\"\r\nK: ^@\r\nK: N\r\nX: FX\r\nK: "
+                                               "GF\r\nK: ^@\r\nE : END\r\nE : **** END OF "
+                                               "SESSION ****\r\n");
+  std::wstring told;
+  for (const auto& text : saved) told += text + L"\n";
+  EXPECT_NE(told.find(Wide("已生成" + target + "。\n请在I-Deas里从这里运行这个文件")),
+            std::wstring::npos)
+      << "the box held " << told.size() << " characters";
+  EXPECT_EQ(testsupport::ListNames(drawings.Path()), (std::set<std::string>{"A1.asc"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // build (qt/ on Linux). Only the framework's own sources include this.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/afxwin.h"
@@ -48,5 +49,15 @@ bool WinHelp(HWND owner, const std::string& helpFile, UINT command, DWORD_PTR da
 /// empty); true with the folder's path in `chosen` once one was chosen.
 bool ChooseFolder(HWND owner, const std::string& start, const std::string& title,
                   std::string& chosen);
+
+/// The system's dialog that asks where to save a file, opened in `folder` (the user's documents
+/// folder where empty) with `name` filled in; `filters` are pairs of a description and its
+/// patterns ("*.prg", several between ';'), and `extension` is added to a name typed without one.
+/// It asks before an existing file is taken. True with the file's path in `chosen` once one was
+/// chosen.
+bool ChooseSaveFile(HWND owner, const std::string& folder, const std::string& name,
+                    const std::string& extension,
+                    const std::vector<std::pair<std::string, std::string>>& filters,
+                    std::string& chosen);
 
 }  // namespace afxbackend

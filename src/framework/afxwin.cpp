@@ -206,6 +206,34 @@ INT_PTR CFolderPickerDialog::DoModal() {
              : IDCANCEL;
 }
 
+// ---- CFileDialog --------------------------------------------------------------------------------
+
+CFileDialog::CFileDialog(BOOL, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD, LPCTSTR lpszFilter,
+                         CWnd* pParentWnd)
+    : m_defaultExtension(lpszDefExt != nullptr ? lpszDefExt : ""),
+      m_fileName(lpszFileName != nullptr ? lpszFileName : ""),
+      m_filter(lpszFilter != nullptr ? lpszFilter : ""),
+      m_pParentWnd(pParentWnd) {}
+
+INT_PTR CFileDialog::DoModal() {
+  CWnd* owner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
+  m_chosen.clear();
+  // Pairs of a description and its patterns.
+  std::vector<std::pair<std::string, std::string>> filters;
+  for (std::size_t at = 0; at < m_filter.size();) {
+    const std::size_t bar = m_filter.find('|', at);
+    if (bar == std::string::npos || bar == at) break;
+    const std::size_t next = m_filter.find('|', bar + 1);
+    if (next == std::string::npos) break;
+    filters.emplace_back(m_filter.substr(at, bar - at), m_filter.substr(bar + 1, next - bar - 1));
+    at = next + 1;
+  }
+  return afxbackend::ChooseSaveFile(owner != nullptr ? owner->m_hWnd : nullptr, m_initialFolder,
+                                    m_fileName, m_defaultExtension, filters, m_chosen)
+             ? IDOK
+             : IDCANCEL;
+}
+
 // ---- CCommandLineInfo ---------------------------------------------------------------------------
 
 void CCommandLineInfo::ParseParam(const TCHAR* pszParam, BOOL bFlag, BOOL) {

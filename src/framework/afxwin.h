@@ -207,6 +207,33 @@ class CFolderPickerDialog {
   std::string m_chosen;
 };
 
+/// The system's dialog that asks where to save a file; only the saving kind, which is all this
+/// program asks (`bOpenFileDialog` false). It opens in `m_initialFolder`, or the user's documents
+/// folder where that is empty, with `lpszFileName` for the name, and asks before it lets an
+/// existing file be chosen. `lpszFilter` is MFC's: pairs of a description and its patterns, each
+/// ended by '|', and one more '|' at the end. DoModal returns IDOK once a file was chosen,
+/// IDCANCEL otherwise. Nothing of the choice is kept.
+class CFileDialog {
+ public:
+  explicit CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt = nullptr,
+                       LPCTSTR lpszFileName = nullptr,
+                       DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       LPCTSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
+  virtual ~CFileDialog() = default;
+
+  virtual INT_PTR DoModal();
+  /// The chosen file's path, as the user is shown text.
+  std::string GetPathName() const { return m_chosen; }
+  std::string m_initialFolder;
+
+ private:
+  std::string m_defaultExtension;
+  std::string m_fileName;
+  std::string m_filter;
+  CWnd* m_pParentWnd;
+  std::string m_chosen;
+};
+
 /// What a command line asked for. ParseCommandLine gives ParseParam each argument in turn: a flag
 /// without its leading '-', "--" (or, on Windows, '/'), or a parameter. After "--" every
 /// argument is a parameter, so that a name starting with '-' can be given.

@@ -103,6 +103,8 @@ struct POINT {
 // Dialog results and commands
 #define IDOK 1
 #define IDCANCEL 2
+#define IDYES 6
+#define IDNO 7
 #define BN_CLICKED 0
 
 // System metrics
@@ -117,9 +119,16 @@ struct POINT {
 
 // Message boxes
 #define MB_OK 0x00000000L
+#define MB_YESNO 0x00000004L
+#define MB_TYPEMASK 0x0000000FL
 #define MB_ICONERROR 0x00000010L
 #define MB_ICONWARNING 0x00000030L
 #define MB_ICONINFORMATION 0x00000040L
+
+// File dialogs
+#define OFN_OVERWRITEPROMPT 0x00000002L
+#define OFN_HIDEREADONLY 0x00000004L
+#define OFN_PATHMUSTEXIST 0x00000800L
 
 // Language
 #define LANG_CHINESE 0x04

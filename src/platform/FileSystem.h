@@ -21,6 +21,12 @@ struct SystemError {
   bool heldOpen = false;
 };
 
+/// Whether `error` is the system refusing to write on a read-only medium or file system (a CD, a
+/// share mounted to read only).
+bool IsReadOnlyMedium(const SystemError& error);
+/// Whether `error` is the system refusing to write for want of the right to.
+bool IsNoRightToWrite(const SystemError& error);
+
 /// The system's own words for error `code` (errno on POSIX, GetLastError() on Windows), without
 /// the line break and full stop Windows ends them with.
 std::string ErrorText(int code);

@@ -17,6 +17,12 @@ namespace platform {
 
 std::string ErrorText(int code) { return std::strerror(code); }
 
+bool IsReadOnlyMedium(const SystemError& error) { return error.code == EROFS; }
+
+bool IsNoRightToWrite(const SystemError& error) {
+  return error.code == EACCES || error.code == EPERM;
+}
+
 const char kPathSeparator = '/';
 
 namespace {

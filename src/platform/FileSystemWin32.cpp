@@ -37,6 +37,10 @@ std::string ErrorText(int code) {
   return ToUtf8(reason);
 }
 
+bool IsReadOnlyMedium(const SystemError& error) { return error.code == ERROR_WRITE_PROTECT; }
+
+bool IsNoRightToWrite(const SystemError& error) { return error.code == ERROR_ACCESS_DENIED; }
+
 namespace {
 
 void SetFromCode(SystemError& error, DWORD code) {

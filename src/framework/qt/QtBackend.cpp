@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -15,6 +17,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -577,8 +580,15 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
     default:
       break;
   }
+  const bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
   QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text),
-                  QMessageBox::Ok, parent);
+                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+  if (yesNo) {
+    // As Windows has it: Yes is the default, and Esc or the close box answers No.
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
+  }
   box.exec();
   return IDOK;
 }
@@ -587,13 +597,51 @@ bool WinHelp(HWND owner, const std::string& helpFile, UINT command, DWORD_PTR da
   return ::WinHelp(owner, helpFile.c_str(), command, data) != FALSE;
 }
 
+namespace {
+
+// Qt's own file dialogs keep their history in the user's QtProject.conf; the program keeps
+// nothing. Under a file, no settings file can ever be made.
+void KeepNoDialogHistory() {
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+}  // namespace
+
+bool ChooseSaveFile(HWND owner, const std::string& folder, const std::string& name,
+                    const std::string& extension,
+                    const std::vector<std::pair<std::string, std::string>>& filters,
+                    std::string& chosen) {
+  QWidget* parent = owner != nullptr && owner->widget->isVisible() ? owner->widget : nullptr;
+  KeepNoDialogHistory();
+  QString start = QFile::decodeName(folder.c_str());
+  if (start.isEmpty()) {
+    start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(start).isDir()) start = QDir::homePath();
+  }
+  QStringList nameFilters;
+  for (const auto& [description, patterns] : filters) {
+    nameFilters << QStringLiteral("%1 (%2)").arg(
+        QString::fromLocal8Bit(description),
+        QString::fromLocal8Bit(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
+  }
+  // The desktop's own dialog where Qt has one for it (GTK's, KDE's, the portal's), Qt's else.
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDirectory(start);
+  if (!nameFilters.isEmpty()) dialog.setNameFilters(nameFilters);
+  dialog.setDefaultSuffix(QString::fromLocal8Bit(extension));
+  dialog.selectFile(QString::fromLocal8Bit(name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  chosen = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+  return !chosen.empty();
+}
+
 bool ChooseFolder(HWND owner, const std::string& start, const std::string& title,
                   std::string& chosen) {
   QWidget* parent = owner != nullptr && owner->widget->isVisible() ? owner->widget : nullptr;
-  // Qt's own chooser keeps its history in the user's QtProject.conf; the program keeps nothing.
-  // Under a file, no settings file can ever be made.
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+  KeepNoDialogHistory();
   // The desktop's own chooser where Qt has one for it (GTK's, KDE's, the portal's), Qt's else.
   const QString folder = QFileDialog::getExistingDirectory(parent, QString::fromUtf8(title),
                                                            QFile::decodeName(start.c_str()),

@@ -5,6 +5,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shlobj.h>
 
 #include <map>
@@ -255,6 +256,45 @@ bool ChooseFolder(HWND owner, const std::string& start, const std::string& title
   if (SUCCEEDED(com)) CoUninitialize();
   if (found) chosen = platform::ToUtf8(path);
   return found;
+}
+
+bool ChooseSaveFile(HWND owner, const std::string& folder, const std::string& name,
+                    const std::string& extension,
+                    const std::vector<std::pair<std::string, std::string>>& filters,
+                    std::string& chosen) {
+  // The common save dialog, as every Windows from XP on has it.
+  std::wstring start = platform::ToUtf16(folder);
+  if (start.empty()) {
+    wchar_t documents[MAX_PATH];
+    if (SUCCEEDED(
+            SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents))) {
+      start = documents;
+    }
+  }
+  std::wstring filter;  // description, patterns, each ended by a zero, and one more zero
+  for (const auto& [description, patterns] : filters) {
+    filter += platform::ToUtf16(description) + L'\0' + platform::ToUtf16(patterns) + L'\0';
+  }
+  filter += L'\0';
+  const std::wstring wideExtension = platform::ToUtf16(extension);
+  std::wstring file = platform::ToUtf16(name);
+  file.resize(32768, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner != nullptr && IsWindowVisible(owner) ? owner : nullptr;
+  dialog.lpstrFilter = filters.empty() ? nullptr : filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
+  dialog.lpstrDefExt = wideExtension.empty() ? nullptr : wideExtension.c_str();
+  // The working directory is the drawings' folder, which the generation reads: the dialog must
+  // leave it where it is.
+  dialog.Flags =
+      OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetSaveFileNameW(&dialog)) return false;
+  chosen = platform::ToUtf8(file.c_str());
+  return !chosen.empty();
 }
 
 }  // namespace afxbackend

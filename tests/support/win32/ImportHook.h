@@ -43,6 +43,11 @@ class ImportHook {
   ImportHook& operator=(const ImportHook&) = delete;
 
   bool Installed() const { return m_slot != nullptr; }
+  /// The function the import named before, for a replacement that passes some calls on.
+  template <typename Function>
+  Function Original() const {
+    return reinterpret_cast<Function>(m_saved);
+  }
 
  private:
   void Swap(decltype(IMAGE_THUNK_DATA::u1.Function) value) {
