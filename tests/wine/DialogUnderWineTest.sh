@@ -72,6 +72,51 @@ else
   fail "Start menu: the folder chooser did not come up ($(cat "$work/chooser.log"))"
 fi
 
+# Drawings where no file may be written, as on a CD: the folder read-only in a mount namespace of
+# Wine's own (its server opens the files, so it starts there too). The box offers another place,
+# Yes opens the common save dialog, a path typed there takes the file, and the box after says
+# where it is.
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+  ro=$(drawings "read only")
+  mkdir -p "$work/saved"
+  target=$("$wine" winepath -w "$work/saved/batch.prg" | tr -d '\r')
+  "$(dirname "$wine")/wineserver" -k 2>/dev/null
+  "$(dirname "$wine")/wineserver" -w
+  unshare -m --propagation private sh -c \
+    'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && cd "$1" && exec "$2" "$3"' \
+    sh "$ro" "$wine" "$exe" >"$work/readonly.log" 2>&1 &
+  app=$!
+  if focus_window "$title" 60; then
+    xdotool key Return
+    check "read-only folder: a box offers another place" focus_window '^vornex$' 60
+    [ -n "${VORNEX_SCREENSHOTS:-}" ] && import -frame -window "$window" "$VORNEX_SCREENSHOTS/wine-question.png"
+    xdotool key Return
+    if focus_window '^(另存为|Save As)$' 60; then
+      [ -n "${VORNEX_SCREENSHOTS:-}" ] && import -frame -window "$window" "$VORNEX_SCREENSHOTS/wine-save-dialog.png"
+      xdotool type --delay 20 "$target"
+      xdotool key Return
+      check "read-only folder: the box after says where the file is" focus_window '^vornex$' 60
+      [ -n "${VORNEX_SCREENSHOTS:-}" ] && import -frame -window "$window" "$VORNEX_SCREENSHOTS/wine-saved.png"
+      xdotool key Return
+      # The folder's name has a space: in its short form, which I-Deas takes.
+      short=$("$wine" winepath -s "$("$wine" winepath -w "$ro" | tr -d '\r')" | tr -d '\r')
+      check "read-only folder: the file is where it was saved: $(cat "$work/saved/batch.prg")" \
+        grep -qF "K: N \"$short\\A1.asc\"" "$work/saved/batch.prg"
+    else
+      fail "read-only folder: no save dialog came up: $(wmctrl -l | tr '\n' ';')"
+    fi
+    check "read-only folder: the program ends" ended "$app"
+    check "read-only folder: nothing written there" [ "$(ls -A "$ro")" = A1.asc ]
+  else
+    fail "read-only folder: the dialog did not come up ($(cat "$work/readonly.log"))"
+  fi
+  # Its server, in that namespace, goes with it.
+  "$(dirname "$wine")/wineserver" -k 2>/dev/null
+  "$(dirname "$wine")/wineserver" -w
+elif [ "${CI:-}" = true ]; then
+  fail "read-only folder: needs root and unshare, to mount the folder read-only"
+fi
+
 start_dialog() {
   (cd "$1" && exec "$wine" "$exe") >"$work/vornex.log" 2>&1 &
   app=$!

@@ -621,9 +621,14 @@ bool ChooseSaveFile(HWND owner, const std::string& folder, const std::string& na
   }
   QStringList nameFilters;
   for (const auto& [description, patterns] : filters) {
-    nameFilters << QStringLiteral("%1 (%2)").arg(
-        QString::fromLocal8Bit(description),
-        QString::fromLocal8Bit(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    // Windows shows the description alone, so it often names its patterns already; Qt reads
+    // them from its last parentheses, and adds none where they are there.
+    const QString text = QString::fromLocal8Bit(description);
+    nameFilters << (text.endsWith(QLatin1Char(')'))
+                        ? text
+                        : QStringLiteral("%1 (%2)").arg(
+                              text, QString::fromLocal8Bit(patterns).replace(QLatin1Char(';'),
+                                                                             QLatin1Char(' '))));
   }
   // The desktop's own dialog where Qt has one for it (GTK's, KDE's, the portal's), Qt's else.
   QFileDialog dialog(parent);
