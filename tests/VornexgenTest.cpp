@@ -292,6 +292,7 @@ TEST_P(VornexgenOutputTest, GoesWhereItIsSentOrSaysWhy) {
   WriteFile(out / "old.prg", "old program file");
   ASSERT_EQ(chmod((out / "old.prg").c_str(), 0640), 0);
   testsupport::MakeDirectory(out / "sub");
+  ASSERT_EQ(symlink("old.prg", (out / "link.prg").c_str()), 0);
   const auto fill = [&](std::string text) {
     for (const auto& [marker, value] :
          {std::pair{"@OUT@", out.Path()}, {"@DWG@", drawings.Path()}}) {
@@ -316,11 +317,19 @@ TEST_P(VornexgenOutputTest, GoesWhereItIsSentOrSaysWhy) {
     if (file == out / "old.prg") {
       EXPECT_EQ(status.st_mode & 07777, 0640u) << "its mode is kept";
     }
-  } else {
+    if (file == out / "link.prg") {
+      struct stat link {};
+      ASSERT_EQ(lstat(file.c_str(), &link), 0);
+      EXPECT_TRUE(S_ISREG(link.st_mode)) << "the link is replaced, not followed";
+    }
+  }
+  if (fill(c.file) != out / "old.prg") {
     EXPECT_EQ(ReadFile(out / "old.prg"), "old program file");
   }
   std::set<std::string> names = ListNames(out.Path());
-  for (const char* name : {"old.prg", "sub", "vornex.prg", "new.prg"}) names.erase(name);
+  for (const char* name : {"old.prg", "link.prg", "sub", "vornex.prg", "new.prg"}) {
+    names.erase(name);
+  }
   EXPECT_TRUE(names.empty()) << "left behind: " << *names.begin();
   std::set<std::string> drawingsNow = ListNames(drawings.Path());
   if (fill(c.file) == drawings / "vornex.prg") {
@@ -337,6 +346,11 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "@OUT@/old.prg",
                    "Wrote @OUT@/old.prg with 1 drawing.\n"},
+        OutputCase{"ALinkIsReplacedNotFollowed",
+                   {"-o", "@OUT@/link.prg", "@DWG@"},
+                   0,
+                   "@OUT@/link.prg",
+                   "Wrote @OUT@/link.prg with 1 drawing.\n"},
         OutputCase{"ANewFile",
                    {"--output", "@OUT@/new.prg", "@DWG@"},
                    0,
