@@ -36,25 +36,6 @@ def showing(node):
         return False
 
 
-def find(node, match, depth=0):
-    try:
-        if match(node):
-            return node
-        count = node.childCount
-    except Exception:
-        return None
-    if depth >= 40:
-        return None
-    for i in range(min(count, 500)):
-        try:
-            found = find(node.getChildAtIndex(i), match, depth + 1)
-        except Exception:
-            found = None
-        if found is not None:
-            return found
-    return None
-
-
 def wait_for(what, look, seconds=60, fatal=True):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -104,6 +85,12 @@ def path_to(node, match, depth=0):
         if found is not None:
             return [node] + found
     return None
+
+
+def find(node, match):
+    """The first node below `node`, or `node` itself, that `match`es, or None."""
+    path = path_to(node, match)
+    return path[-1] if path else None
 
 
 def selected_in_focused_view(app, view_role, name):
