@@ -257,13 +257,18 @@ TEST(VornexgenTest, AFolderTheUserMayNotWriteIsWrittenForElsewhere) {
   WriteFile(drawings / "A1.asc", "drawing");
   ASSERT_EQ(chmod(drawings.Path().c_str(), 0755), 0);
   ASSERT_EQ(chown(elsewhere.Path().c_str(), testsupport::kNobodyId, testsupport::kNobodyId), 0);
+  // A copy that nobody may run, wherever the build tree lies.
+  TempDir bin;
+  ASSERT_EQ(chmod(bin.Path().c_str(), 0755), 0);
+  WriteFile(bin / "vornexgen", ReadFile(kProgram));
+  ASSERT_EQ(chmod((bin / "vornexgen").c_str(), 0755), 0);
   RunOptions asNobody;
   asNobody.asNobody = true;
 
-  const auto printed = RunProgram(kProgram, {"--print", drawings.Path()}, "/", asNobody);
-  const auto refused = RunProgram(kProgram, {drawings.Path()}, "/", asNobody);
-  const auto written =
-      RunProgram(kProgram, {"--output=" + elsewhere.Path(), drawings.Path()}, "/", asNobody);
+  const auto printed = RunProgram(bin / "vornexgen", {"--print", drawings.Path()}, "/", asNobody);
+  const auto refused = RunProgram(bin / "vornexgen", {drawings.Path()}, "/", asNobody);
+  const auto written = RunProgram(bin / "vornexgen",
+                                  {"--output=" + elsewhere.Path(), drawings.Path()}, "/", asNobody);
 
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.err.find("Permission denied"), std::string::npos) << refused.err;
