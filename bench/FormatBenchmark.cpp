@@ -9,13 +9,15 @@
 
 namespace {
 
+// As the generator writes them: the directory's part of the block made once.
 void BM_AppendDrawingBlock(benchmark::State& state) {
   const std::string directory(static_cast<std::size_t>(state.range(0)), 'd');
   const std::string name = "drawing-0000001.asc";
+  const programfile::DrawingBlocks blocks(directory, '/');
   std::string out;
   out.reserve(1 << 16);
   for (auto _ : state) {
-    programfile::AppendDrawingBlock(out, directory, '/', name);
+    blocks.Append(out, name);
     if (out.size() >= (1 << 16)) out.clear();
     benchmark::DoNotOptimize(out.data());
   }
@@ -30,6 +32,13 @@ void BM_FindUnsafeByte(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FindUnsafeByte)->Arg(20)->Arg(255);
+
+void BM_IsPlain(benchmark::State& state) {
+  const std::string name(static_cast<std::size_t>(state.range(0)), 'a');
+  for (auto _ : state) benchmark::DoNotOptimize(programfile::IsPlain(name));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IsPlain)->Arg(20)->Arg(255);
 
 }  // namespace
 

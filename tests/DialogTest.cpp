@@ -712,14 +712,9 @@ TEST_P(DialogAsideTest, TheBoxSaysWhereTheOldBytesAre) {
   ASSERT_EQ(names.size(), 1u) << "the old file, aside, and nothing else";
   const std::string aside = m_dir / *names.begin();
   EXPECT_EQ(ReadFile(aside), "old");
-  const auto fill = [&](std::string text) {
-    for (auto at = text.find("@ASIDE@"); at != std::string::npos; at = text.find("@ASIDE@")) {
-      text.replace(at, 7, aside);
-    }
-    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@')) {
-      text.replace(at, 1, m_dir.Path());
-    }
-    return QString::fromStdString(text);
+  const auto fill = [&](const char* text) {
+    return QString::fromStdString(
+        testsupport::Filled(text, {{"@ASIDE@", aside}, {"@", m_dir.Path()}}));
   };
   ASSERT_EQ(m_boxes.Seen().size(), 1u);
   const QString text = m_boxes.Seen()[0].text;

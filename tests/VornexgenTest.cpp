@@ -183,13 +183,8 @@ TEST_P(VornexgenAsideTest, TellsWhereTheOldBytesAre) {
     ASSERT_EQ(names.size(), 1u) << lang << ": the old file, aside, and nothing else";
     const std::string aside = dir / *names.begin();
     EXPECT_EQ(ReadFile(aside), "old") << lang;
-    const auto fill = [&](std::string text) {
-      for (const auto& [marker, value] : {std::pair{"@DIR@", dir.Path()}, {"@ASIDE@", aside}}) {
-        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
-          text.replace(at, std::strlen(marker), value);
-        }
-      }
-      return text;
+    const auto fill = [&](const char* text) {
+      return testsupport::Filled(text, {{"@DIR@", dir.Path()}, {"@ASIDE@", aside}});
     };
     EXPECT_EQ(result.exitCode, c.exitCode) << lang;
     if (std::string(lang) == "C") {
@@ -298,14 +293,8 @@ TEST_P(VornexgenOutputTest, GoesWhereItIsSentOrSaysWhy) {
   ASSERT_EQ(chmod((out / "old.prg").c_str(), 0640), 0);
   testsupport::MakeDirectory(out / "sub");
   ASSERT_EQ(symlink("old.prg", (out / "link.prg").c_str()), 0);
-  const auto fill = [&](std::string text) {
-    for (const auto& [marker, value] :
-         {std::pair{"@OUT@", out.Path()}, {"@DWG@", drawings.Path()}}) {
-      for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
-        text.replace(at, std::strlen(marker), value);
-      }
-    }
-    return text;
+  const auto fill = [&](const std::string& text) {
+    return testsupport::Filled(text, {{"@OUT@", out.Path()}, {"@DWG@", drawings.Path()}});
   };
   std::vector<std::string> args;
   for (const auto& arg : c.args) args.push_back(fill(arg));
@@ -516,11 +505,8 @@ struct BrokenOutputCase {
 
 class VornexgenBrokenOutputTest : public testing::TestWithParam<BrokenOutputCase> {};
 
-std::string WithDirectory(std::string text, const std::string& directory) {
-  for (std::size_t at; (at = text.find("@DIR@")) != std::string::npos;) {
-    text.replace(at, 5, directory);
-  }
-  return text;
+std::string WithDirectory(const std::string& text, const std::string& directory) {
+  return testsupport::Filled(text, {{"@DIR@", directory}});
 }
 
 TEST_P(VornexgenBrokenOutputTest, FailsWithAMessageThatTellsWhetherTheFileWasWritten) {

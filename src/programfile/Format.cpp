@@ -37,15 +37,11 @@ bool IdeasAccepts(std::string_view text) {
 }
 
 bool IsPlain(std::string_view text) {
-  // No early exit: the whole name is looked at either way, and the loop stays one the compiler
-  // can widen.
-  unsigned outside = 0;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    outside |=
-        static_cast<unsigned>(byte - 0x21u > 0x7Eu - 0x21u) | static_cast<unsigned>(byte == '"');
+    if (byte <= 0x20 || byte >= 0x7F || byte == '"') return false;
   }
-  return outside == 0;
+  return true;
 }
 
 }  // namespace programfile

@@ -25,6 +25,17 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
+std::string Filled(std::string text,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> markers) {
+  for (const auto& [marker, value] : markers) {
+    for (auto at = text.find(marker); at != std::string::npos;
+         at = text.find(marker, at + value.size())) {
+      text.replace(at, marker.size(), value);
+    }
+  }
+  return text;
+}
+
 bool InCi() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::strcmp(ci, "true") == 0;

@@ -4,8 +4,11 @@
 #include <unistd.h>
 #endif
 
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // Real directories and processes for the tests: no mocks of what the system can be made to do.
@@ -52,6 +55,10 @@ class ScopedWorkingDirectory {
 
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
+/// `text` with each marker replaced by its value, in the order given ("@DIR@" by a directory,
+/// say), as the tests' tables of expected texts name what only the run knows.
+std::string Filled(std::string text,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> markers);
 /// The names in `directory`, without "." and "..".
 std::set<std::string> ListNames(const std::string& directory);
 /// The names the system's own listing of `directory` yields, in its order, that end in ".asc"
