@@ -43,6 +43,11 @@ class MemoryFileSystem final : public platform::FileSystem {
                                                          platform::SystemError&) override {
     return std::make_unique<Search>(m_names);
   }
+  // One folder only: the fuzzed bytes are names, not a tree.
+  std::unique_ptr<platform::Folder> OpenCurrentDirectory(platform::SystemError& error) override {
+    error = {1, "no tree here"};
+    return nullptr;
+  }
   bool MayReplace(const char*, platform::SystemError&) override { return true; }
   std::unique_ptr<platform::ReplacementFile> CreateReplacement(const char*,
                                                                platform::SystemError&) override {

@@ -109,6 +109,8 @@ void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
     case Step::kReplaceFile:
       AfxFormatString2(message, IDS_FAILED_REPLACE, path.c_str(), reason);
       break;
+    case Step::kCancelled:
+      return;  // the user's own choice, and nothing was changed
     case Step::kRestoreOldFile: {
       std::string format;
       AfxLoadString(IDS_FAILED_RESTORE, format);

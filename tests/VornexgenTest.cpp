@@ -467,14 +467,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"Help",
                   {"--help"},
                   0,
-                  "Usage: vornexgen [--print | -o FILE] [--long-names] [DIRECTORY]\n",
+                  "Usage: vornexgen [-r] [--print | -o FILE] [--long-names] [DIRECTORY]\n",
                   ""},
         UsageCase{"HelpWinsOverADirectory", {".", "--help"}, 0, "Usage: vornexgen", ""},
         UsageCase{"Version", {"--version"}, 0, "vornexgen (vornex) 1.0.0.1\n", ""},
         UsageCase{"AbbreviatedHelp",
                   {"--hel"},
                   0,
-                  "Usage: vornexgen [--print | -o FILE] [--long-names] [DIRECTORY]\n",
+                  "Usage: vornexgen [-r] [--print | -o FILE] [--long-names] [DIRECTORY]\n",
                   ""},
         UsageCase{"AbbreviatedVersion", {"--v"}, 0, "vornexgen (vornex) 1.0.0.1\n", ""},
         UsageCase{"HelpWithAnArgument",
@@ -681,8 +681,8 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"Help",
                      {"--help"},
                      0,
-                     "Usage: vornexgen [--print | -o FILE] [--long-names] [DIRECTORY]\n",
-                     "用法：vornexgen [--print | -o 文件] [--long-names] [目录]\n"}),
+                     "Usage: vornexgen [-r] [--print | -o FILE] [--long-names] [DIRECTORY]\n",
+                     "用法：vornexgen [-r] [--print | -o 文件] [--long-names] [目录]\n"}),
     [](const testing::TestParamInfo<LanguageCase>& row) { return row.param.label; });
 
 TEST(VornexgenTest, WarnsOfEveryPathIDeasDoesNotTakeAndWritesItAllTheSame) {

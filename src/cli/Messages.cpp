@@ -36,7 +36,19 @@ std::string SuccessLine(const programfile::Report& report, const std::string& ta
                          names),
                 {target, std::to_string(names)});
   }
+  if (count == 0 && report.tree) {
+    return Fill(Tr("Wrote %1 with no drawings (no .asc files found in the folder or below it)."),
+                {target});
+  }
   if (count == 0) return Fill(Tr("Wrote %1 with no drawings (no .asc files found)."), {target});
+  if (report.tree) {
+    const std::string folders =
+        Fill(TrPlural("%1 folder", "%1 folders", report.folderCount),
+             {std::to_string(report.folderCount)});
+    return Fill(TrPlural("Wrote %1 with %2 drawing from %3.", "Wrote %1 with %2 drawings from %3.",
+                         count),
+                {target, std::to_string(count), folders});
+  }
   return Fill(TrPlural("Wrote %1 with %2 drawing.", "Wrote %1 with %2 drawings.", count),
               {target, std::to_string(count)});
 }
@@ -47,9 +59,11 @@ std::vector<std::string> LeftOutLines(const programfile::Report& report) {
     const std::string why = leftOut.notInCodePage
                                 ? Tr("a character the system's code page has no form for")
                                 : DescribeUnsafeByte(leftOut.unsafeByte);
-    lines.push_back(
-        Fill(Tr("left out '%1': its name holds %2, which the program file cannot carry"),
-             {Printable(programfile::ShownName(leftOut)), why}));
+    lines.push_back(Fill(leftOut.folder ? Tr("left out the folder '%1' and all it holds: its name "
+                                             "holds %2, which the program file cannot carry")
+                                        : Tr("left out '%1': its name holds %2, which the "
+                                             "program file cannot carry"),
+                         {Printable(programfile::ShownName(leftOut)), why}));
   }
   if (report.leftOutCount > report.leftOut.size()) {
     const std::size_t more = report.leftOutCount - report.leftOut.size();
@@ -96,6 +110,8 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
       return Fill(Tr("cannot list the directory %1: %2; nothing was changed"), {directory, reason});
     case Step::kReplaceFile:
       return Fill(Tr("cannot replace %1: %2; nothing was changed"), {target, reason});
+    case Step::kCancelled:
+      return Fill(Tr("cancelled before %1 was written; nothing was changed"), {target});
     case Step::kRestoreOldFile:
       return Fill(Tr("cannot replace %1: %2; the old file, set aside as %3 to make room, could "
                      "not be put back either (%4): its bytes are in %3, and the new file is not "
@@ -110,6 +126,77 @@ std::string OldFileAsideLine(const programfile::Report& report) {
   return Fill(Tr("warning: the old file, set aside as %1 to make room for the new one, could not "
                  "be removed: %2; remove it by hand"),
               {Shown(report.oldFileAside), report.asideError.reason});
+}
+
+namespace {
+
+// "… and %1 more" after the first kMaxNamesListed of `count`, or nothing.
+void AddMore(std::vector<std::string>& lines, std::size_t listed, std::size_t count,
+             const char* one, const char* many) {
+  if (count <= listed) return;
+  const std::size_t more = count - listed;
+  lines.push_back(Fill(TrPlural(one, many, more), {std::to_string(more)}));
+}
+
+}  // namespace
+
+std::vector<std::string> WalkLines(const programfile::Report& report) {
+  using programfile::Report;
+  std::vector<std::string> lines;
+  std::size_t told = 0;
+  for (const auto& folder : report.unreadFolders) {
+    if (told == Report::kMaxNamesListed) break;
+    ++told;
+    lines.push_back(Fill(folder.inPart ? Tr("the folder '%1' could not be listed to its end: %2; "
+                                            "what it lists after that is left out")
+                                       : Tr("left out the folder '%1', which could not be read: "
+                                            "%2"),
+                         {Shown(folder.path), folder.error.reason}));
+  }
+  AddMore(lines, told, report.unreadFoldersCount, "left out %1 more folder that could not be read",
+          "left out %1 more folders that could not be read");
+  told = 0;
+  for (const auto& folder : report.foldersMetTwice) {
+    if (told == Report::kMaxNamesListed) break;
+    ++told;
+    lines.push_back(Fill(Tr("the folder '%1' is a folder above it, reached again (a bind mount); "
+                            "it was walked once"),
+                         {Shown(folder)}));
+  }
+  AddMore(lines, told, report.foldersMetTwiceCount,
+          "%1 more folder was a folder above it, reached again",
+          "%1 more folders were folders above them, reached again");
+  return lines;
+}
+
+std::vector<std::string> SameNameLines(const programfile::Report& report) {
+  using programfile::Report;
+  std::vector<std::string> lines;
+  std::size_t told = 0;
+  for (const auto& same : report.sameNames) {
+    if (told == Report::kMaxNamesListed) break;
+    ++told;
+    std::string folders;
+    for (const auto& folder : same.folders) {
+      if (!folders.empty()) folders += ", ";
+      folders += Shown(folder);
+    }
+    if (same.folderCount > same.folders.size()) {
+      const std::size_t more = same.folderCount - same.folders.size();
+      folders += Fill(TrPlural(" and %1 more", " and %1 more", more), {std::to_string(more)});
+    }
+    lines.push_back(Fill(Tr("warning: the name '%1' stands in %2 folders (%3); I-Deas writes "
+                            "their CGM files under one name, each over the other"),
+                         {Shown(same.name), std::to_string(same.folderCount), folders}));
+  }
+  AddMore(lines, told, report.sameNamesCount, "warning: %1 more name stands in more than one folder",
+          "warning: %1 more names stand in more than one folder");
+  return lines;
+}
+
+std::string ProgressLine(const programfile::Progress& progress) {
+  return Fill(Tr("%1 folders walked, %2 drawings found..."),
+              {std::to_string(progress.folders), std::to_string(progress.drawings)});
 }
 
 std::vector<std::string> ShortFormLines(const programfile::Report& report) {
@@ -144,6 +231,17 @@ std::vector<std::string> WarningLines(const programfile::Report& report) {
                          {Shown(report.directory)}));
   }
   std::size_t warned = 0;
+  for (const std::string& folder : report.foldersIdeasRejects) {
+    if (warned == programfile::Report::kMaxNamesListed) break;
+    lines.push_back(Fill(Tr("warning: the folder '%1' holds a space or a character beyond "
+                            "printable ASCII; I-Deas does not accept its drawings' paths"),
+                         {Shown(folder)}));
+    ++warned;
+  }
+  AddMore(lines, warned, report.foldersIdeasRejectsCount,
+          "warning: %1 more folder holds such characters",
+          "warning: %1 more folders hold such characters");
+  warned = 0;
   for (const std::string& name : report.namesIdeasRejects) {
     if (warned == programfile::Report::kMaxNamesListed) break;
     lines.push_back(Fill(Tr("warning: the name '%1' holds a space or a character beyond printable "

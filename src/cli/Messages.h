@@ -23,6 +23,13 @@ std::vector<std::string> LeftOutLines(const programfile::Report& report);
 /// The paths written that I-Deas will not take: the directory's, then each name's, as many as a
 /// message lists and a count of the rest.
 std::vector<std::string> WarningLines(const programfile::Report& report);
+/// What a walk of a tree could not read or walked once only: the folders not entered or listed,
+/// or listed in part, and those met twice on one path.
+std::vector<std::string> WalkLines(const programfile::Report& report);
+/// The names that stand in more than one folder of a tree, each with its folders.
+std::vector<std::string> SameNameLines(const programfile::Report& report);
+/// The line a walk's progress is shown in, redrawn as it goes.
+std::string ProgressLine(const programfile::Progress& progress);
 /// The paths written in their short form, since I-Deas takes only that: the directory's, then
 /// each name's, as many as a message lists and a count of the rest.
 std::vector<std::string> ShortFormLines(const programfile::Report& report);

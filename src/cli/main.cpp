@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +22,16 @@ constexpr int kExitUsage = 2;
 constexpr int kExitUnreported = 3;  // the file was written, but saying so failed
 
 const char kHelp[] =
-    "Usage: vornexgen [--print | -o FILE] [--long-names] [DIRECTORY]\n"
+    "Usage: vornexgen [-r] [--print | -o FILE] [--long-names] [DIRECTORY]\n"
     "Write DIRECTORY/vornex.prg, the I-Deas program file that converts every .asc drawing\n"
     "of DIRECTORY to CGM. DIRECTORY defaults to the current directory.\n"
+    "\n"
+    "With -r the file lists the drawings of every folder below DIRECTORY too, in one run of\n"
+    "I-Deas: each folder's own drawings, then each of its subfolders the same way, all in\n"
+    "the order the file system lists them. Links to folders (on Windows also junctions) are\n"
+    "not walked, so that nothing is listed twice; a folder that cannot be read is told and\n"
+    "left out. A name that stands in more than one folder is told: I-Deas writes each\n"
+    "drawing's CGM file under its name, and such drawings would overwrite each other's.\n"
     "\n"
     "Drawings are listed by full path in the order the file system lists them; names that\n"
     "match *.asc in any letter case count. An existing vornex.prg is replaced only once the\n"
@@ -38,6 +46,7 @@ const char kHelp[] =
     "  -o, --output=FILE  write the program file to FILE instead, or to FILE/vornex.prg where\n"
     "                 FILE is a folder; an existing FILE is replaced as vornex.prg would be\n"
     "      --print    write the program file to standard output instead, and change nothing\n"
+    "  -r, --recursive  list the drawings of every folder below DIRECTORY too\n"
     "      --long-names  write every path as it is, never its short form (on Linux, where\n"
     "                 there are no short forms, this changes nothing)\n"
     "      --help     display this help and exit\n"
@@ -85,6 +94,9 @@ class PrintingFileSystem final : public platform::FileSystem {
                                                          platform::SystemError& error) override {
     return m_real.FindEntries(pattern, error);
   }
+  std::unique_ptr<platform::Folder> OpenCurrentDirectory(platform::SystemError& error) override {
+    return m_real.OpenCurrentDirectory(error);
+  }
   bool MayReplace(const char*, platform::SystemError&) override { return true; }
   std::unique_ptr<platform::ReplacementFile> CreateReplacement(const char*,
                                                                platform::SystemError&) override {
@@ -112,6 +124,7 @@ struct Options {
   bool version = false;
   bool print = false;
   bool longNames = false;
+  bool recursive = false;
   std::optional<std::string> output;     ///< where the file goes instead, as the user gave it
   std::optional<std::string> directory;  ///< the current directory where none is given
 };
@@ -121,10 +134,11 @@ int ParseOptions(int argc, char** argv, Options& options) {
   static const option kOptions[] = {
       {"help", no_argument, nullptr, 'h'},         {"long-names", no_argument, nullptr, 'l'},
       {"output", required_argument, nullptr, 'o'}, {"print", no_argument, nullptr, 'p'},
-      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0}};
+      {"recursive", no_argument, nullptr, 'r'},    {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0}};
   opterr = 0;  // our own messages, under our own name rather than argv[0]
   // A leading ':' tells a missing argument apart from an unknown option.
-  for (int option; (option = getopt_long(argc, argv, ":o:", kOptions, nullptr)) != -1;) {
+  for (int option; (option = getopt_long(argc, argv, ":o:r", kOptions, nullptr)) != -1;) {
     switch (option) {
       case 'o':
         options.output = platform::PathArgument(optarg);
@@ -145,6 +159,9 @@ int ParseOptions(int argc, char** argv, Options& options) {
         break;
       case 'l':
         options.longNames = true;
+        break;
+      case 'r':
+        options.recursive = true;
         break;
       case 'V':
         options.version = true;
@@ -175,6 +192,55 @@ int ParseOptions(int argc, char** argv, Options& options) {
   return 0;
 }
 
+// One line on a terminal, redrawn in place, for a walk long enough that the user would wonder:
+// never where standard error is a file or a pipe, nor where it would land among the bytes that
+// --print puts on the same terminal.
+class ProgressShown {
+ public:
+  explicit ProgressShown(bool printing)
+      : m_shown(platform::IsTerminal(StandardStream::kError) &&
+                !(printing && platform::ShareTerminal())),
+        m_next(std::chrono::steady_clock::now() + kQuietFirst) {}
+  ProgressShown(const ProgressShown&) = delete;
+  ProgressShown& operator=(const ProgressShown&) = delete;
+  ~ProgressShown() { Clear(); }
+
+  bool operator()(const programfile::Progress& progress) {
+    if (!m_shown) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_next) return true;
+    m_next = now + kBetween;
+    // Spaces rather than an escape to clear what a longer line left: the consoles of older
+    // Windows know no escapes.
+    std::string line = cli::ProgressLine(progress);
+    const std::size_t length = line.size();
+    if (length < m_width) line.append(m_width - length, ' ');
+    m_width = length;
+    Show("\r" + line);
+    return true;
+  }
+
+  // Before anything else is said on the terminal.
+  void Clear() {
+    if (m_width == 0) return;
+    Show("\r" + std::string(m_width, ' ') + "\r");
+    m_width = 0;
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kQuietFirst{500};
+  static constexpr std::chrono::milliseconds kBetween{200};
+
+  void Show(const std::string& text) {
+    platform::SystemError ignored;  // a terminal that takes no progress takes the result yet
+    if (!platform::WriteText(StandardStream::kError, text, ignored)) m_shown = false;
+  }
+
+  bool m_shown;
+  std::chrono::steady_clock::time_point m_next;
+  std::size_t m_width = 0;
+};
+
 int HelpOrVersion(const Options& options) {
   std::string problem;
   if (Deliver(options.help ? cli::Tr(kHelp) : "vornexgen (vornex) " VORNEX_VERSION "\n", problem)) {
@@ -188,6 +254,11 @@ int HelpOrVersion(const Options& options) {
 int Generate(const Options& options) {
   programfile::Options generation;
   generation.longNames = options.longNames;
+  generation.recursive = options.recursive;
+  ProgressShown progress(options.print);
+  if (options.recursive) {
+    generation.progress = [&progress](const programfile::Progress& now) { return progress(now); };
+  }
   if (options.output) {
     // Taken as the user meant it, from where the user is, before the drawings' folder is
     // entered.
@@ -217,6 +288,7 @@ int Generate(const Options& options) {
   const programfile::Report report = programfile::WriteProgramFile(
       options.print ? static_cast<platform::FileSystem&>(printing) : platform::SystemFileSystem(),
       generation);
+  progress.Clear();
   const std::string target = options.print
                                  ? cli::Tr("standard output")
                                  : programfile::Printable(platform::ShownText(report.path));
@@ -229,8 +301,10 @@ int Generate(const Options& options) {
   if (!options.print) platform::TakeBrokenPipesAsErrors();
   if (const std::string aside = cli::OldFileAsideLine(report); !aside.empty()) Complain(aside);
   for (const auto& line : cli::LeftOutLines(report)) Complain(line);
+  for (const auto& line : cli::WalkLines(report)) Complain(line);
   for (const auto& line : cli::ShortFormLines(report)) Complain(line);
   for (const auto& warning : cli::WarningLines(report)) Complain(warning);
+  for (const auto& warning : cli::SameNameLines(report)) Complain(warning);
   if (!options.print) {
     std::string problem;
     if (!Deliver(cli::SuccessLine(report, target) + "\n", problem)) {

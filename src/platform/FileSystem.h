@@ -45,6 +45,13 @@ class DirectorySearch {
   /// (Korean under a Chinese code page, an emoji under any) cannot be, and comes instead in UTF-8,
   /// for the user to be shown: as bytes of the code page it would name no file.
   virtual bool NameIsExact() const { return true; }
+  /// Whether the entry Next() gave last matches the pattern. Only a search for subfolders
+  /// (Folder::FindEntries) gives entries that do not: the subfolders, whatever their names.
+  virtual bool Matches() const { return true; }
+  /// Whether the entry Next() gave last is a folder to walk into: a folder itself, not a link to
+  /// one (a symbolic link; on Windows a junction or another reparse point that stands for another
+  /// name). Only a search for subfolders tells.
+  virtual bool IsSubfolder() const { return false; }
   /// The short (8.3) name the system keeps beside the long name Next() gave last, in the same
   /// code page (Windows, on volumes that make them); empty where it keeps none or none is needed.
   virtual std::string ShortName() const { return {}; }
@@ -82,6 +89,31 @@ class ReplacementFile {
   virtual OldFileAside LeftAside() const { return {}; }
 };
 
+/// What tells two folders apart: equal for one folder reached twice (through a bind mount).
+struct FolderId {
+  unsigned long long volume = 0;
+  unsigned long long file = 0;
+  bool operator==(const FolderId& other) const {
+    return volume == other.volume && file == other.file;
+  }
+};
+
+/// A folder held open for a walk of the tree below it, so that a subfolder is reached from its
+/// parent by name: however deep the tree, no call takes a path longer than one name.
+class Folder {
+ public:
+  virtual ~Folder() = default;
+
+  /// Starts a search of the folder, as FileSystem::FindEntries() does of the working directory;
+  /// with `subfolders`, every subfolder to walk is given as well, whatever its name.
+  virtual std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, bool subfolders,
+                                                       SystemError& error) = 0;
+  /// Opens the subfolder `name` that this folder's search gave. Fails where it cannot be entered,
+  /// is gone, or is no longer a folder to walk (a link put in its place).
+  virtual std::unique_ptr<Folder> OpenSubfolder(const std::string& name, SystemError& error) = 0;
+  virtual FolderId Id() const = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -95,6 +127,8 @@ class FileSystem {
   /// Starts a search of the working directory. Matching ignores letter case; entries of every
   /// kind match. An empty directory is an empty search, not a failure.
   virtual std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) = 0;
+  /// Opens the working directory for a walk of the tree below it.
+  virtual std::unique_ptr<Folder> OpenCurrentDirectory(SystemError& error) = 0;
   /// Fails when the existing entry `name` of the working directory may not be replaced:
   /// read-only, not writable by this process, held open by another program.
   virtual bool MayReplace(const char* name, SystemError& error) = 0;

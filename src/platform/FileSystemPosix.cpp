@@ -44,7 +44,8 @@ constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu
 
 class PosixDirectorySearch final : public DirectorySearch {
  public:
-  PosixDirectorySearch(DIR* dir, std::string_view pattern) : m_dir(dir), m_pattern(pattern) {}
+  PosixDirectorySearch(DIR* dir, std::string_view pattern, bool subfolders)
+      : m_dir(dir), m_pattern(pattern), m_subfolders(subfolders) {}
   ~PosixDirectorySearch() override { closedir(m_dir); }
   PosixDirectorySearch(const PosixDirectorySearch&) = delete;
   PosixDirectorySearch& operator=(const PosixDirectorySearch&) = delete;
@@ -60,16 +61,79 @@ class PosixDirectorySearch final : public DirectorySearch {
       }
       const std::string_view entryName(entry->d_name);
       if (entryName == "." || entryName == "..") continue;
-      if (m_pattern.Matches(entryName)) {
+      m_matches = m_pattern.Matches(entryName);
+      m_isSubfolder = m_subfolders && IsFolderEntry(*entry);
+      if (m_matches || m_isSubfolder) {
         name.assign(entryName);
         return true;
       }
     }
   }
 
+  bool Matches() const override { return m_matches; }
+  bool IsSubfolder() const override { return m_isSubfolder; }
+
  private:
+  // As find does: the entry's type where the file system gives it, and a stat only where not.
+  // A link is never followed; an entry gone meanwhile is no folder.
+  bool IsFolderEntry(const dirent& entry) const {
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+    struct stat status {};
+    return fstatat(dirfd(m_dir), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(status.st_mode);
+  }
+
   DIR* m_dir;
   Wildcard m_pattern;
+  bool m_subfolders;
+  bool m_matches = true;
+  bool m_isSubfolder = false;
+};
+
+class PosixFolder final : public Folder {
+ public:
+  PosixFolder(int fd, const struct stat& status)
+      : m_fd(fd),
+        m_id{static_cast<unsigned long long>(status.st_dev),
+             static_cast<unsigned long long>(status.st_ino)} {}
+  ~PosixFolder() override { close(m_fd); }
+  PosixFolder(const PosixFolder&) = delete;
+  PosixFolder& operator=(const PosixFolder&) = delete;
+
+  // Opened at "." for a position of its own: a duplicate would share the folder's.
+  static std::unique_ptr<Folder> Open(int parent, const char* name, int flags, SystemError& error) {
+    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0) {
+      SetFromErrno(error, errno);
+      if (fd >= 0) close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixFolder>(fd, status);
+  }
+
+  std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, bool subfolders,
+                                               SystemError& error) override {
+    const int fd = openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (dir == nullptr) {
+      SetFromErrno(error, errno);
+      if (fd >= 0) close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixDirectorySearch>(dir, pattern, subfolders);
+  }
+
+  // Not followed: a link put in the folder's place since it was listed is refused (ELOOP).
+  std::unique_ptr<Folder> OpenSubfolder(const std::string& name, SystemError& error) override {
+    return Open(m_fd, name.c_str(), O_NOFOLLOW, error);
+  }
+
+  FolderId Id() const override { return m_id; }
+
+ private:
+  int m_fd;
+  FolderId m_id;
 };
 
 // A temporary file must not outlive a process that a signal ends. The handler may only make
@@ -322,7 +386,11 @@ class PosixFileSystem final : public FileSystem {
       SetFromErrno(error, errno);
       return nullptr;
     }
-    return std::make_unique<PosixDirectorySearch>(dir, pattern);
+    return std::make_unique<PosixDirectorySearch>(dir, pattern, false);
+  }
+
+  std::unique_ptr<Folder> OpenCurrentDirectory(SystemError& error) override {
+    return PosixFolder::Open(AT_FDCWD, ".", 0, error);
   }
 
   bool MayReplace(const char* name, SystemError& error) override {

@@ -51,6 +51,13 @@ bool WriteStandard(StandardStream stream, const char* data, std::size_t size, Sy
 /// Elsewhere the bytes go as they are.
 bool WriteText(StandardStream stream, const std::string& text, SystemError& error);
 
+/// Whether the stream is a terminal (on Windows, a console), where a line of progress may be
+/// redrawn in place.
+bool IsTerminal(StandardStream stream);
+/// Whether standard output and standard error are the one terminal, so that what is drawn on
+/// one shows among the other's text.
+bool ShareTerminal();
+
 /// Flushes and closes standard output, so that nothing waits in a buffer: a full disk or a closed
 /// output is found here, as GNU tools find it at exit. On Windows nothing is held back.
 bool CloseStandardOutput(SystemError& error);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,17 @@ bool WriteStandard(StandardStream stream, const char* data, std::size_t size, Sy
 
 bool WriteText(StandardStream stream, const std::string& text, SystemError& error) {
   return WriteStandard(stream, text.data(), text.size(), error);
+}
+
+bool IsTerminal(StandardStream stream) {
+  return isatty(stream == StandardStream::kOutput ? 1 : 2) == 1;
+}
+
+bool ShareTerminal() {
+  struct stat output {};
+  struct stat error {};
+  return isatty(1) == 1 && isatty(2) == 1 && fstat(1, &output) == 0 && fstat(2, &error) == 0 &&
+         output.st_rdev == error.st_rdev;
 }
 
 bool CloseStandardOutput(SystemError& error) {

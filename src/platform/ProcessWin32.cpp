@@ -102,6 +102,17 @@ bool WriteText(StandardStream stream, const std::string& text, SystemError& erro
   return WriteStandard(stream, bytes.data(), bytes.size(), error);
 }
 
+bool IsTerminal(StandardStream stream) {
+  const HANDLE handle = StandardHandle(stream);
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// A process has one console at most.
+bool ShareTerminal() {
+  return IsTerminal(StandardStream::kOutput) && IsTerminal(StandardStream::kError);
+}
+
 bool CloseStandardOutput(SystemError&) { return true; }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,40 @@ enum class Step {
   /// Nor could the old one, set aside to make room for it, be put back: its bytes are under
   /// Report::oldFileAside, and there is no program file.
   kRestoreOldFile,
+  kCancelled,  ///< Options::progress asked to stop
 };
 
-/// An entry whose name matched but cannot be written into a drawing block.
+/// An entry whose name matched but cannot be written into a drawing block, or in a walk of a tree,
+/// a subfolder whose name cannot be, left out with all it holds.
 struct LeftOutName {
-  std::string name;
+  std::string name;  ///< in a tree, its path below the top folder
   unsigned char unsafeByte;  ///< the first byte of it that cannot be written
   /// Or: a character of it has no form in the system's code page (Windows), and `name` is in
   /// UTF-8, as the user is shown text (DirectorySearch::NameIsExact); `unsafeByte` is 0.
   bool notInCodePage = false;
+  bool folder = false;
+};
+
+/// In a walk of a tree, a subfolder that could not be entered or listed, or only in part.
+struct UnreadFolder {
+  std::string path;  ///< below the top folder
+  platform::SystemError error;
+  bool inPart = false;  ///< what it listed before the failure is written, the rest left out
+};
+
+/// In a walk of a tree, a name that stands in more than one folder: I-Deas names each drawing's
+/// CGM after it, in one folder, so that such drawings overwrite each other's. Letter case counts
+/// for nothing, as on Windows.
+struct SameName {
+  std::string name;                  ///< as it stood where it was met a second time
+  std::vector<std::string> folders;  ///< full paths, the first kMaxNamesListed
+  std::size_t folderCount = 0;
+};
+
+/// How far a walk has come.
+struct Progress {
+  std::size_t folders = 0;   ///< listed so far
+  std::size_t drawings = 0;  ///< found so far
 };
 
 /// The name of `leftOut` as the user is shown text, whichever form it came in.
@@ -52,7 +78,10 @@ struct Report {
   std::string directory;         ///< the working directory, once read
   std::string path;              ///< the program file's full path, once the directory is read
   std::string outputFolder;      ///< the folder it goes in: `directory`, or another one's
+  bool tree = false;             ///< a walk of the tree below the directory (Options::recursive)
   std::size_t drawingCount = 0;  ///< drawing blocks written
+  std::size_t folderCount = 0;   ///< folders whose drawings they are
+  std::size_t foldersWalked = 0;  ///< folders listed, with or without drawings
   std::vector<LeftOutName> leftOut;
   std::size_t leftOutCount = 0;
   /// Written all the same, but I-Deas does not take them (IdeasAccepts): whether the directory is
@@ -60,6 +89,18 @@ struct Report {
   bool directoryIdeasRejects = false;
   std::vector<std::string> namesIdeasRejects;
   std::size_t namesIdeasRejectsCount = 0;
+  /// In a tree, each subfolder (below the top folder) whose name I-Deas does not take, where it
+  /// is in drawings' paths written.
+  std::vector<std::string> foldersIdeasRejects;
+  std::size_t foldersIdeasRejectsCount = 0;
+  /// The walk's own: what it could not read, what it reached twice on one path (through a bind
+  /// mount, not walked again), and the names that stand in more than one folder.
+  std::vector<UnreadFolder> unreadFolders;
+  std::size_t unreadFoldersCount = 0;
+  std::vector<std::string> foldersMetTwice;
+  std::size_t foldersMetTwiceCount = 0;
+  std::vector<SameName> sameNames;
+  std::size_t sameNamesCount = 0;
   /// Where I-Deas does not take a path as it is but takes the short (8.3) form the system keeps
   /// (Windows), that form was written: the directory's, if so, and each name's.
   struct ShortForm {
@@ -67,7 +108,7 @@ struct Report {
     std::string shortForm;
   };
   std::string directoryShortForm;  ///< empty where the directory was written as it is
-  std::vector<ShortForm> shortNames;
+  std::vector<ShortForm> shortNames;  ///< in a tree, by their paths below the top folder
   std::size_t shortNamesCount = 0;
   /// The full path the old file was set aside as and is still under, where it could not be put
   /// back (kRestoreOldFile) or, the file written, could not be removed; and the system's reason.
@@ -88,11 +129,18 @@ struct Options {
   /// drawings in a folder where no file may be written; empty: vornex.prg in the working
   /// directory. Its drawings are the working directory's either way.
   std::string outputPath;
+  /// The drawings of every folder below the working directory too, depth first: a folder's own
+  /// in the order the system lists them, then each of its subfolders', in that order. Links to
+  /// folders are not walked.
+  bool recursive = false;
+  /// Told how far a walk has come, after each folder and every so many entries; returning false
+  /// stops it (Step::kCancelled), and nothing is changed.
+  std::function<bool(const Progress&)> progress;
 };
 
 /// Writes "vornex.prg" into the working directory (or to Options::outputPath), listing every
-/// entry of the working directory that matches "*.asc" in the order the system yields them, or the
-/// no-drawings notice when none can be listed. The old file is replaced in one step, only once the
+/// entry of the working directory (or, with Options::recursive, of the tree) that matches "*.asc"
+/// in the order the system yields them, or the no-drawings notice when none can be listed. The old file is replaced in one step, only once the
 /// new one is complete. A path that I-Deas does not take as it is, it writes in its short form
 /// where the system has one that I-Deas takes; every other path exactly as the system reports it.
 /// Shows nothing, throws nothing.

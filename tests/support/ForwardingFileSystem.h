@@ -19,6 +19,9 @@ class ForwardingFileSystem : public platform::FileSystem {
                                                          platform::SystemError& error) override {
     return m_real.FindEntries(pattern, error);
   }
+  std::unique_ptr<platform::Folder> OpenCurrentDirectory(platform::SystemError& error) override {
+    return m_real.OpenCurrentDirectory(error);
+  }
   bool MayReplace(const char* name, platform::SystemError& error) override {
     return m_real.MayReplace(name, error);
   }
