@@ -2,7 +2,9 @@
 // a listing made here by other means (std::filesystem, recursion) and what the user was told.
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -527,6 +529,94 @@ TEST(TreeProgressTest, ProgressIsToldAsTheWalkGoesAndCancellingChangesNothing) {
   }
   EXPECT_EQ(ReadFile(dir / "vornex.prg"), "old");
   EXPECT_EQ(testsupport::ListNames(dir.Path()).size(), 31u) << "no temporary file is left";
+}
+
+}  // namespace
+
+namespace {
+
+struct TerminalResult {
+  int exitCode = -1;
+  std::string terminal;  ///< what standard error (and with `outputOnTerminal`, output) showed
+  std::string out;       ///< standard output, where it went to a pipe
+};
+
+// Runs vornexgen with standard error on a pseudo-terminal, its listing slowed down.
+TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOnTerminal) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    if (!outputOnTerminal) dup2(pipeFds[1], 1);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    setenv("LD_PRELOAD", SLOWLISTING_PATH, 1);
+    setenv("VORNEX_SLOW_LISTING", "30", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(kProgram.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  TerminalResult result;
+  char buffer[4096];
+  // The terminal until the program has closed it (EIO), then its output pipe.
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) result.terminal.append(buffer, got);
+  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, got);
+  close(master);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+void SlowTree(const std::string& top) {
+  for (int i = 0; i < 12; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      Touch(fs::path(top) / ("f" + std::to_string(i)) /
+            ("A" + std::to_string(i) + "_" + std::to_string(j) + ".asc"));
+    }
+  }
+}
+
+TEST(TreeProgressTest, ALongWalkShowsOneLineOnTheTerminalAndClearsIt) {
+  TempDir dir;
+  SlowTree(dir.Path());
+
+  const TerminalResult shown = RunOnTerminal({"-r", dir.Path()}, false);
+
+  EXPECT_EQ(shown.exitCode, 0) << shown.terminal;
+  EXPECT_EQ(shown.out, "Wrote " + dir.Path() + "/vornex.prg with 36 drawings from 12 folders.\n");
+  EXPECT_EQ(shown.terminal.rfind("\r", 0), 0u) << "redrawn from the line's start";
+  EXPECT_NE(shown.terminal.find(" folders walked, "), std::string::npos) << shown.terminal;
+  EXPECT_EQ(shown.terminal.find('\n'), std::string::npos) << "one line, redrawn in place";
+  // Cleared at the end: the last thing drawn is spaces over it, and the cursor back at its start.
+  const std::size_t last = shown.terminal.rfind('\r', shown.terminal.size() - 2);
+  ASSERT_NE(last, std::string::npos);
+  const std::string clearing = shown.terminal.substr(last + 1);
+  EXPECT_EQ(clearing.back(), '\r');
+  EXPECT_EQ(clearing.find_first_not_of(' '), clearing.size() - 1) << clearing;
+}
+
+TEST(TreeProgressTest, NoProgressWhereItWouldMixWithTheFileOrIsNoTerminal) {
+  TempDir dir;
+  SlowTree(dir.Path());
+  // --print onto the same terminal: only the file's bytes.
+  const TerminalResult printed = RunOnTerminal({"-r", "--print", dir.Path()}, true);
+  EXPECT_EQ(printed.exitCode, 0);
+  EXPECT_EQ(printed.terminal.find("folders walked"), std::string::npos);
+  EXPECT_NE(printed.terminal.find("E : END"), std::string::npos);
+
+  // Standard error a pipe or a file.
+  RunOptions slow;
+  slow.environment = {"LD_PRELOAD=" SLOWLISTING_PATH, "VORNEX_SLOW_LISTING=30"};
+  const auto piped = RunProgram(kProgram, {"-r", dir.Path()}, "/", slow);
+  EXPECT_EQ(piped.exitCode, 0);
+  EXPECT_EQ(piped.err, "");
 }
 
 }  // namespace
