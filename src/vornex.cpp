@@ -12,13 +12,16 @@
 
 namespace {
 
-// vornex [--choose-folder] [FOLDER]: the folder to work in, or, with --choose-folder and none
-// named (a start from the desktop's menu), the folder chooser; else the working directory.
+// vornex [--choose-folder] [--recursive] [FOLDER]: the folder to work in, or, with
+// --choose-folder and none named (a start from the desktop's menu), the folder chooser; else the
+// working directory. --recursive takes the folders below it too.
 class CVornexCommandLineInfo : public CCommandLineInfo {
  public:
   void ParseParam(const TCHAR* pszParam, BOOL bFlag, BOOL bLast) override {
     if (bFlag && std::string(pszParam) == "choose-folder") {
       m_bChooseFolder = true;
+    } else if (bFlag && std::string(pszParam) == "recursive") {
+      m_bRecursive = true;
     } else if (bFlag || !m_strFileName.empty()) {
       m_bError = true;
     } else {
@@ -27,6 +30,7 @@ class CVornexCommandLineInfo : public CCommandLineInfo {
   }
 
   bool m_bChooseFolder = false;
+  bool m_bRecursive = false;
   bool m_bError = false;
 };
 
@@ -48,6 +52,7 @@ BOOL CVornexApp::InitInstance() {
   if (!EnterFolder()) return FALSE;
 
   CVornexDlg dlg;
+  dlg.m_bRecursive = m_bRecursive;
   m_pMainWnd = &dlg;
   dlg.DoModal();
 
@@ -66,6 +71,7 @@ bool CVornexApp::EnterFolder() {
     m_nExitCode = 2;
     return false;
   }
+  m_bRecursive = cmdInfo.m_bRecursive;
   std::string folder = cmdInfo.m_strFileName;
   if (folder.empty() && cmdInfo.m_bChooseFolder) {
     CFolderPickerDialog picker(platform::HomeFolder().c_str());

@@ -22,6 +22,7 @@ class CVornexApp : public CWinApp {
   bool TellCannotEnter(const std::string& folder, const platform::SystemError& error);
 
   int m_nExitCode = 0;
+  bool m_bRecursive = false;  ///< the folders below the folder too
 };
 
 extern CVornexApp theApp;

@@ -33,6 +33,10 @@ std::string MoreLine(std::size_t count) {
   return "\n" + more;
 }
 
+std::string Shown(const std::string& systemText) {
+  return programfile::Printable(platform::ShownText(systemText));
+}
+
 // The names left out, each with why, one a line.
 std::string LeftOutNames(const programfile::Report& report) {
   std::string names;
@@ -44,7 +48,7 @@ std::string LeftOutNames(const programfile::Report& report) {
     } else {
       why = DescribeUnsafeByte(report.leftOut[i].unsafeByte);
     }
-    AfxFormatString2(entry, IDS_LEFT_OUT_ENTRY,
+    AfxFormatString2(entry, report.leftOut[i].folder ? IDS_LEFT_OUT_FOLDER_ENTRY : IDS_LEFT_OUT_ENTRY,
                      programfile::Printable(programfile::ShownName(report.leftOut[i])).c_str(),
                      why.c_str());
     names += (i == 0 ? "" : "\n") + entry;
@@ -59,11 +63,91 @@ std::string IdeasRejected(const programfile::Report& report) {
     AfxFormatString1(text, IDS_IDEAS_REJECTS_FOLDER,
                      programfile::Printable(platform::ShownText(report.directory)).c_str());
   }
+  for (std::size_t i = 0; i < report.foldersIdeasRejects.size() && i < kListed; ++i) {
+    std::string folder;
+    AfxFormatString1(folder, IDS_IDEAS_REJECTS_FOLDER, Shown(report.foldersIdeasRejects[i]).c_str());
+    text += (text.empty() ? "" : "\n") + folder;
+  }
+  text += MoreLine(report.foldersIdeasRejectsCount);
   for (std::size_t i = 0; i < report.namesIdeasRejects.size() && i < kListed; ++i) {
     if (!text.empty()) text += '\n';
     text += programfile::Printable(platform::ShownText(report.namesIdeasRejects[i]));
   }
   return text + MoreLine(report.namesIdeasRejectsCount);
+}
+
+// One part of the tree's summary: `format` with the lines of `entries`, as many as a box lists
+// and the number of the rest; nothing where there are none.
+template <typename T, typename Describe>
+std::string Section(UINT format, const std::vector<T>& entries, std::size_t count,
+                    Describe describe) {
+  if (count == 0) return {};
+  std::string lines;
+  for (std::size_t i = 0; i < entries.size() && i < kListed; ++i) {
+    lines += (i == 0 ? "" : "\n") + describe(entries[i]);
+  }
+  std::string section;
+  AfxFormatString1(section, format, (lines + MoreLine(count)).c_str());
+  return "\n\n" + section;
+}
+
+// What the walk of a tree wrote, and all it has to tell with it, in one box.
+void TellTree(const programfile::Report& report) {
+  const std::string path = Shown(report.path);
+  std::string message;
+  if (report.drawingCount == 0) {
+    AfxFormatString1(message, IDS_TREE_NO_DRAWINGS, path.c_str());
+  } else {
+    std::string format;
+    AfxLoadString(IDS_TREE_WRITTEN, format);
+    message = platform::Fill(format, {path, std::to_string(report.drawingCount),
+                                      std::to_string(report.folderCount)});
+  }
+  const std::size_t plain = message.size();
+  if (report.leftOutCount > 0) {
+    std::string section;
+    AfxFormatString1(section, IDS_TREE_LEFT_OUT, LeftOutNames(report).c_str());
+    message += "\n\n" + section;
+  }
+  message += Section(IDS_TREE_UNREAD, report.unreadFolders, report.unreadFoldersCount,
+                     [](const programfile::UnreadFolder& folder) {
+                       std::string entry;
+                       AfxFormatString2(entry, folder.inPart ? IDS_UNREAD_IN_PART : IDS_UNREAD_ENTRY,
+                                        Shown(folder.path).c_str(), folder.error.reason.c_str());
+                       return entry;
+                     });
+  message += Section(IDS_TREE_MET_TWICE, report.foldersMetTwice, report.foldersMetTwiceCount,
+                     [](const std::string& folder) { return Shown(folder); });
+  if (const std::string rejected = IdeasRejected(report); !rejected.empty()) {
+    std::string section;
+    AfxFormatString1(section, IDS_IDEAS_REJECTS_ALSO, rejected.c_str());
+    message += "\n\n" + section;
+  }
+  message += Section(IDS_TREE_SAME_NAMES, report.sameNames, report.sameNamesCount,
+                     [](const programfile::SameName& same) {
+                       std::string folders;
+                       for (const std::string& folder : same.folders) {
+                         folders += (folders.empty() ? "" : "，") + Shown(folder);
+                       }
+                       if (same.folderCount > same.folders.size()) {
+                         std::string more;
+                         AfxFormatString1(more, IDS_LEFT_OUT_MORE,
+                                          std::to_string(same.folderCount - same.folders.size())
+                                              .c_str());
+                         folders += more;
+                       }
+                       std::string entry;
+                       AfxFormatString2(entry, IDS_SAME_NAME_ENTRY, Shown(same.name).c_str(),
+                                        folders.c_str());
+                       return entry;
+                     });
+  if (!report.oldFileAside.empty()) {
+    std::string format;
+    AfxLoadString(IDS_ASIDE_LEFT, format);
+    message += "\n\n" + platform::Fill(format, {path, Shown(report.oldFileAside),
+                                                 report.asideError.reason});
+  }
+  AfxMessageBox(message.c_str(), message.size() > plain ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 // The dialog has closed by now; a success stays silent, but for a file saved elsewhere, which
@@ -120,6 +204,10 @@ void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
   }
   if (!message.empty()) {
     AfxMessageBox(message.c_str(), MB_ICONERROR);
+    return;
+  }
+  if (report.tree) {
+    TellTree(report);
     return;
   }
   // What was written all the same but I-Deas will not run, what was left out, and an old file
@@ -179,6 +267,22 @@ bool ChooseAnotherPlace(const programfile::Report& report, std::string& chosen) 
   return true;
 }
 
+// The tree's walk may take minutes on a share: its progress shows, and Cancel stops it.
+programfile::Report Generate(bool recursive, programfile::Options options = {}) {
+  options.recursive = recursive;
+  if (!recursive) return programfile::WriteProgramFile(platform::SystemFileSystem(), options);
+  std::string cancel;
+  std::string format;
+  AfxLoadString(IDS_PROGRESS_CANCEL, cancel);
+  AfxLoadString(IDS_PROGRESS, format);
+  CProgressWindow progress("vornex", cancel);
+  options.progress = [&progress, &format](const programfile::Progress& now) {
+    return progress.Step(
+        platform::Fill(format, {std::to_string(now.folders), std::to_string(now.drawings)}));
+  };
+  return programfile::WriteProgramFile(platform::SystemFileSystem(), options);
+}
+
 }  // namespace
 
 CVornexDlg::CVornexDlg(CWnd* pParent) : CDialog(CVornexDlg::IDD, pParent) {
@@ -226,7 +330,7 @@ HCURSOR CVornexDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 void CVornexDlg::OnOK() {
   CDialog::OnOK();
-  const programfile::Report report = programfile::WriteProgramFile();
+  const programfile::Report report = Generate(m_bRecursive);
   std::string chosen;
   if (!FolderTakesNoFile(report)) {
     TellUser(report);
@@ -240,6 +344,6 @@ void CVornexDlg::OnOK() {
       AfxMessageBox(message.c_str(), MB_ICONERROR);
       return;
     }
-    TellUser(programfile::WriteProgramFile(platform::SystemFileSystem(), elsewhere), true);
+    TellUser(Generate(m_bRecursive, elsewhere), true);
   }
 }

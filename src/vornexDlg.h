@@ -10,6 +10,9 @@ class CVornexDlg : public CDialog {
 
   enum { IDD = IDD_VORNEX_DIALOG };
 
+  /// The button writes the file of the whole tree below the folder, and says what it holds.
+  bool m_bRecursive = false;
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;

@@ -12,10 +12,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -432,6 +434,95 @@ TEST_F(DialogTest, ClickingTheButtonWritesTheFile) {
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(ReadFile(m_dir / "vornex.prg").size(), 56u);
   EXPECT_TRUE(m_boxes.Seen().empty());
+}
+
+// For a whole tree the button writes one file and one box says what it holds, with all there is
+// to tell.
+TEST_F(DialogTest, ForATreeOneBoxSaysWhatWasWrittenWithWhatToTell) {
+  WriteFile(m_dir / "A1.asc", "drawing");
+  QDir(QString::fromStdString(m_dir.Path())).mkpath(QStringLiteral("sub/deeper"));
+  QDir(QString::fromStdString(m_dir.Path())).mkpath(QStringLiteral("plain"));
+  WriteFile(m_dir / "sub/deeper/a1.ASC", "drawing");
+  WriteFile(m_dir / "plain/P1.asc", "drawing");
+  WriteFile(m_dir / "plain/say\"no\".asc", "drawing");
+  m_dlg.m_bRecursive = true;
+
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  const auto paths = testsupport::ParseDrawingPaths(ReadFile(m_dir / "vornex.prg"));
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths[0], m_dir / "A1.asc");
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  const SeenBox& box = m_boxes.Seen()[0];
+  EXPECT_EQ(box.icon, QMessageBox::Warning);
+  EXPECT_EQ(box.text.toStdString(),
+            "已生成" + m_dir.Path() + "/vornex.prg：共3个图纸，来自3个文件夹。\n\n"
+            "下列文件或文件夹的名称中含有程序文件无法写入的字符，没有列入文件：\n"
+            "plain/say\"no\".asc（含有双引号）\n请改名后再次生成。\n\n"
+            "下列名称出现在多个文件夹中。I-Deas按图纸名称写入CGM文件，这些图纸的CGM文件会互相覆盖："
+            "\na1.ASC：" + m_dir.Path() + "，" + m_dir.Path() + "/sub/deeper");
+}
+
+TEST_F(DialogTest, ForATreeWithNothingToTellTheBoxSaysWhatItHolds) {
+  QDir(QString::fromStdString(m_dir.Path())).mkpath(QStringLiteral("a/b"));
+  WriteFile(m_dir / "a/b/B1.asc", "drawing");
+  m_dlg.m_bRecursive = true;
+
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  EXPECT_EQ(testsupport::ParseDrawingPaths(ReadFile(m_dir / "vornex.prg")),
+            std::vector<std::string>{m_dir / "a/b/B1.asc"});
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  EXPECT_EQ(m_boxes.Seen()[0].icon, QMessageBox::Information);
+  EXPECT_EQ(m_boxes.Seen()[0].text.toStdString(),
+            "已生成" + m_dir.Path() + "/vornex.prg：共1个图纸，来自1个文件夹。");
+}
+
+// The walk slowed down as on a share far away: the progress window comes up with the counts,
+// and its Cancel stops the walk, leaving the old file as it was and nothing beside it.
+TEST_F(DialogTest, ALongWalkShowsItsProgressAndCancelLeavesTheOldFile) {
+  for (int i = 0; i < 40; ++i) {
+    const std::string folder = m_dir / ("f" + std::to_string(i));
+    QDir().mkpath(QString::fromStdString(folder));
+    WriteFile(folder + "/A" + std::to_string(i) + ".asc", "drawing");
+  }
+  WriteFile(m_dir / "vornex.prg", "old");
+  const auto before = ListNames(m_dir.Path());
+  m_dlg.m_bRecursive = true;
+  QString shown;
+  bool cancelled = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->objectName() != QStringLiteral("progress") || !window->isVisible()) continue;
+      const auto* text = window->findChild<QLabel*>(QStringLiteral("progressText"));
+      auto* cancel = window->findChild<QPushButton*>(QStringLiteral("cancel"));
+      if (text == nullptr || cancel == nullptr || cancelled) continue;
+      // Once it has counted something.
+      if (!text->text().startsWith(QStringLiteral("已查看")) ||
+          text->text().startsWith(QStringLiteral("已查看0个"))) {
+        continue;
+      }
+      shown = text->text();
+      cancelled = true;
+      cancel->click();
+    }
+  });
+  watcher.start(20);
+  setenv("VORNEX_SLOW_LISTING", "20", 1);
+
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+  unsetenv("VORNEX_SLOW_LISTING");
+
+  EXPECT_TRUE(cancelled) << "no progress window came up";
+  EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("^已查看\\d+个文件夹，找到\\d+个图纸……$"))))
+      << shown.toStdString();
+  EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
+  EXPECT_EQ(ListNames(m_dir.Path()), before);
+  EXPECT_TRUE(m_boxes.Seen().empty()) << "a cancel is the user's own: nothing to tell";
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(window->objectName() == QStringLiteral("progress") && window->isVisible());
+  }
 }
 
 TEST_F(DialogTest, EscapeAndCloseWriteNothing) {

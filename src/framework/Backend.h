@@ -60,4 +60,12 @@ bool ChooseSaveFile(HWND owner, const std::string& folder, const std::string& na
                     const std::vector<std::pair<std::string, std::string>>& filters,
                     std::string& chosen);
 
+/// The window CProgressWindow shows: `title` in its caption, a line of text, and a button labelled
+/// `cancelLabel`; made hidden, and nullptr where it cannot be made.
+ProgressWindow* CreateProgressWindow(const std::string& title, const std::string& cancelLabel);
+/// Shows the window with `text`, and handles the input that waits for it and for the program's
+/// other windows; false once the user cancelled.
+bool ShowProgress(ProgressWindow* window, const std::string& text);
+void DestroyProgressWindow(ProgressWindow* window);
+
 }  // namespace afxbackend

@@ -4,6 +4,7 @@
 #include "framework/afxwin.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "framework/Backend.h"
 #include "framework/afxres.h"
@@ -232,6 +233,33 @@ INT_PTR CFileDialog::DoModal() {
                                     m_fileName, m_defaultExtension, filters, m_chosen)
              ? IDOK
              : IDCANCEL;
+}
+
+// ---- CProgressWindow ----------------------------------------------------------------------------
+
+namespace {
+// Often enough that Cancel answers at once, seldom enough that drawing costs the task nothing.
+constexpr std::chrono::milliseconds kProgressStep{100};
+}  // namespace
+
+CProgressWindow::CProgressWindow(std::string title, std::string cancelLabel, unsigned delayMs)
+    : m_title(std::move(title)),
+      m_cancelLabel(std::move(cancelLabel)),
+      m_next(std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs)) {}
+
+CProgressWindow::~CProgressWindow() {
+  if (m_window != nullptr) afxbackend::DestroyProgressWindow(m_window);
+}
+
+bool CProgressWindow::Step(const std::string& text) {
+  if (m_cancelled) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < m_next) return true;
+  m_next = now + kProgressStep;
+  if (m_window == nullptr) m_window = afxbackend::CreateProgressWindow(m_title, m_cancelLabel);
+  // A window that cannot be made leaves the task to run to its end, as it did before.
+  if (m_window != nullptr && !afxbackend::ShowProgress(m_window, text)) m_cancelled = true;
+  return !m_cancelled;
 }
 
 // ---- CCommandLineInfo ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // (Qt on Linux) stays behind it. Its texts are UTF-8 on Windows too, which the wide-character API
 // shows whatever the system's ANSI code page.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,34 @@ class CFileDialog {
   std::string m_filter;
   CWnd* m_pParentWnd;
   std::string m_chosen;
+};
+
+namespace afxbackend {
+struct ProgressWindow;
+}
+
+/// A small window that tells how far a long task has come, with a Cancel button, for a task that
+/// runs on the caller's thread and calls Step() as it goes. A task done within `delayMs` shows
+/// nothing; after that the window comes up and stays responsive between steps. Gone when
+/// destroyed.
+class CProgressWindow {
+ public:
+  CProgressWindow(std::string title, std::string cancelLabel, unsigned delayMs = 500);
+  ~CProgressWindow();
+  CProgressWindow(const CProgressWindow&) = delete;
+  CProgressWindow& operator=(const CProgressWindow&) = delete;
+
+  /// Shows `text` as how far the task has come, redrawn a few times a second, and handles what
+  /// the user did since. False once the user cancelled: its button, Esc, or closing it.
+  bool Step(const std::string& text);
+  bool Cancelled() const { return m_cancelled; }
+
+ private:
+  std::string m_title;
+  std::string m_cancelLabel;
+  std::chrono::steady_clock::time_point m_next;  ///< when it is shown or handled next
+  afxbackend::ProgressWindow* m_window = nullptr;
+  bool m_cancelled = false;
 };
 
 /// What a command line asked for. ParseCommandLine gives ParseParam each argument in turn: a flag

@@ -1,5 +1,6 @@
 // readdir() as the C library has it, but slow: VORNEX_SLOW_LISTING milliseconds a call, as a
-// share far away lists a folder. Preloaded into a program (LD_PRELOAD) to make its walk long.
+// share far away lists a folder. Preloaded into a program (LD_PRELOAD) to make its walk long, or
+// linked into a test, which sets the variable only while it needs the delay.
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -10,10 +11,8 @@
 namespace {
 
 void Wait() {
-  static const long milliseconds = [] {
-    const char* value = std::getenv("VORNEX_SLOW_LISTING");
-    return value != nullptr ? std::atol(value) : 0L;
-  }();
+  const char* value = std::getenv("VORNEX_SLOW_LISTING");
+  const long milliseconds = value != nullptr ? std::atol(value) : 0L;
   if (milliseconds <= 0) return;
   timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (nanosleep(&pause, &pause) != 0) {
