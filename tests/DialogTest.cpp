@@ -993,7 +993,7 @@ TEST(StartUpTest, AFolderThatCannotBeEnteredIsToldAndNothingWritten) {
     EXPECT_EQ(boxes.Seen()[0].icon, QMessageBox::Critical);
     if (row.status == 2) {
       EXPECT_TRUE(boxes.Seen()[0].text.startsWith(
-          QStringLiteral("用法：vornex [--choose-folder] [文件夹]")))
+          QStringLiteral("用法：vornex [--choose-folder] [--recursive] [文件夹]")))
           << boxes.Seen()[0].text.toStdString();
     } else {
       EXPECT_EQ(boxes.Seen()[0].text.toStdString(), row.text);

@@ -1,5 +1,6 @@
 ; vornex's installer: the programs for every user of the machine, a Start-menu entry that asks
-; for the folder, the verb "生成vornex.prg" on folders and on a folder's background, and an
+; for the folder, the verbs "生成vornex.prg" and "生成vornex.prg（含子文件夹）" (the folder and
+; every folder below it) on folders and on a folder's background, and an
 ; uninstaller in Add/Remove Programs that takes back exactly what was added; a vornex.prg a user
 ; wrote is the user's. Silent with /S.
 ; makensis -DVERSION=1.0.0.1 -DTARGET=x86-unicode|amd64-unicode -DSTAGE=DIR -DICON=FILE
@@ -21,6 +22,9 @@ Target ${TARGET}
 !define FOLDER_VERB "Software\Classes\Directory\shell\vornex"
 !define BACKGROUND_VERB "Software\Classes\Directory\Background\shell\vornex"
 !define VERB_NAME "生成vornex.prg"
+!define FOLDER_TREE_VERB "Software\Classes\Directory\shell\vornexTree"
+!define BACKGROUND_TREE_VERB "Software\Classes\Directory\Background\shell\vornexTree"
+!define TREE_VERB_NAME "生成vornex.prg（含子文件夹）"
 
 Name "vornex ${VERSION}"
 Caption "vornex ${VERSION} 安装"
@@ -93,6 +97,12 @@ Section
   WriteRegStr HKLM "${BACKGROUND_VERB}" "" "${VERB_NAME}"
   WriteRegStr HKLM "${BACKGROUND_VERB}" "Icon" "$INSTDIR\vornex.exe"
   WriteRegStr HKLM "${BACKGROUND_VERB}\command" "" '"$INSTDIR\vornex.exe" "%V"'
+  WriteRegStr HKLM "${FOLDER_TREE_VERB}" "" "${TREE_VERB_NAME}"
+  WriteRegStr HKLM "${FOLDER_TREE_VERB}" "Icon" "$INSTDIR\vornex.exe"
+  WriteRegStr HKLM "${FOLDER_TREE_VERB}\command" "" '"$INSTDIR\vornex.exe" --recursive "%1"'
+  WriteRegStr HKLM "${BACKGROUND_TREE_VERB}" "" "${TREE_VERB_NAME}"
+  WriteRegStr HKLM "${BACKGROUND_TREE_VERB}" "Icon" "$INSTDIR\vornex.exe"
+  WriteRegStr HKLM "${BACKGROUND_TREE_VERB}\command" "" '"$INSTDIR\vornex.exe" --recursive "%V"'
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "vornex"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -118,6 +128,8 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\vornex.lnk"
   DeleteRegKey HKLM "${FOLDER_VERB}"
   DeleteRegKey HKLM "${BACKGROUND_VERB}"
+  DeleteRegKey HKLM "${FOLDER_TREE_VERB}"
+  DeleteRegKey HKLM "${BACKGROUND_TREE_VERB}"
   ; The verbs' parents, where installing made them (Windows has them, with values of its own;
   ; a bare Wine prefix has none): then nothing else is in them.
   DeleteRegKey /ifnosubkeys /ifnovalues HKLM "Software\Classes\Directory\shell"

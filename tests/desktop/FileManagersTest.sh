@@ -10,6 +10,7 @@ here=$(dirname "$(realpath "$0")")
 . "$here/../support/Checks.sh"
 
 label='生成vornex.prg（CGM转换文件生成程序）'
+tree_label='生成vornex.prg（含子文件夹）'
 #   file manager | its package | started as | its accessible name | its folder view (given the
 #   focus; - where it has it) | the keys that select the folder and open its menu | the entries
 #   chosen, > between | how the menu is worked (context-menu.py: selected, the keys only open
@@ -20,6 +21,11 @@ rows=(
   "PCManFM|pcmanfm|pcmanfm @PARENT@|pcmanfm|layered pane|Home Menu|$label||XDG_CURRENT_DESKTOP=LXDE GTK_MODULES=gail:atk-bridge"
   "Nemo|nemo|nemo @PARENT@|nemo|layered pane|Home Menu|$label||XDG_CURRENT_DESKTOP=X-Cinnamon"
   "Dolphin|dolphin|dolphin --select @FOLDER@|dolphin|table|Menu|$label|selected walk|XDG_CURRENT_DESKTOP=KDE"
+  # The entry for the folder and every folder below it.
+  "Thunar-tree|thunar|thunar @PARENT@|thunar|directory pane|Home Menu|发送至>$tree_label||XDG_CURRENT_DESKTOP=XFCE"
+  "PCManFM-tree|pcmanfm|pcmanfm @PARENT@|pcmanfm|layered pane|Home Menu|$tree_label||XDG_CURRENT_DESKTOP=LXDE GTK_MODULES=gail:atk-bridge"
+  "Nemo-tree|nemo|nemo @PARENT@|nemo|layered pane|Home Menu|$tree_label||XDG_CURRENT_DESKTOP=X-Cinnamon"
+  "Dolphin-tree|dolphin|dolphin --select @FOLDER@|dolphin|table|Menu|$tree_label|selected walk|XDG_CURRENT_DESKTOP=KDE"
 )
 
 if [ "${1:-}" = --inner ]; then
@@ -65,6 +71,11 @@ if [ "${1:-}" = --inner ]; then
     xdotool key Return
     check "$name: Enter writes vornex.prg there" wait_for_file "$folder/vornex.prg"
     check "$name: listing the folder's drawing" grep -qF "K: N \"$folder/A1.asc\"" "$folder/vornex.prg"
+    if [[ $name == *-tree ]]; then
+      check "$name: and its subfolder's" grep -qF "K: N \"$folder/子 sub/B1.asc\"" "$folder/vornex.prg"
+    else
+      check "$name: but not its subfolder's" sh -c "! grep -qF B1.asc '$folder/vornex.prg'"
+    fi
     for _ in $(seq 600); do kill -0 "$dialog" 2>/dev/null || break; sleep 0.1; done
     check "$name: and the dialog ends" sh -c "! kill -0 $dialog 2>/dev/null"
   else
@@ -102,16 +113,17 @@ table=()
 ran=0
 for row in "${rows[@]}"; do
   IFS='|' read -r name package start _ <<<"$row"
-  [ $# -eq 0 ] || [[ " $* " == *" $name "* ]] || continue
+  [ $# -eq 0 ] || [[ " $* " == *" ${name%-tree} "* ]] || continue
   if ! command -v "${start%% *}" >/dev/null; then
     [ "${CI:-}" = true ] && { fail "$name: missing $package (scripts/setup installs it)"; continue; }
     echo "SKIP: $name: missing $package (scripts/setup installs it)"
     continue
   fi
   # A fresh home for each, vornex installed into its ~/.local, everything the user's own.
-  home="$work/$package"
-  mkdir -p "$home/drawings/图纸 dwg" "$home/runtime"
+  home="$work/${name,,}"
+  mkdir -p "$home/drawings/图纸 dwg/子 sub" "$home/runtime"
   printf 'drawing\r\n' >"$home/drawings/图纸 dwg/A1.asc"
+  printf 'drawing\r\n' >"$home/drawings/图纸 dwg/子 sub/B1.asc"
   cmake --install "$build" --prefix "$home/.local" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; exit 1; }
   chown -R nobody:nogroup "$home"

@@ -30,7 +30,8 @@ entry=${entries[0]}
 app_id=$(basename "$entry" .desktop)
 for file in usr/bin/vornex usr/bin/vornexgen "usr/share/kio/servicemenus/$app_id.desktop" \
   "usr/share/nemo/actions/$app_id.nemo_action" "usr/share/file-manager/actions/$app_id.desktop" \
-  "usr/share/Thunar/sendto/$app_id.desktop" \
+  "usr/share/Thunar/sendto/$app_id.desktop" "usr/share/nemo/actions/$app_id-tree.nemo_action" \
+  "usr/share/file-manager/actions/$app_id-tree.desktop" "usr/share/Thunar/sendto/$app_id-tree.desktop" \
   usr/share/man/man1/vornexgen.1.gz usr/share/locale/zh_CN/LC_MESSAGES/vornexgen.mo \
   usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/vornex.png \
   usr/share/icons/hicolor/scalable/apps/vornex.svg \

@@ -84,9 +84,12 @@ sys.exit(0 if "--choose-folder".encode("utf-16-le") in link and b"vornex.exe" in
 exe="$windir\vornex.exe"
 folder_verb='HKLM\Software\Classes\Directory\shell\vornex'
 background_verb='HKLM\Software\Classes\Directory\Background\shell\vornex'
+folder_tree_verb='HKLM\Software\Classes\Directory\shell\vornexTree'
+background_tree_verb='HKLM\Software\Classes\Directory\Background\shell\vornexTree'
+verbs=("$folder_verb" "$background_verb" "$folder_tree_verb" "$background_tree_verb")
 uninstall="$machine_software\Microsoft\Windows\CurrentVersion\Uninstall\vornex"
 {
-  for key in "$folder_verb" "$background_verb"; do
+  for key in "${verbs[@]}"; do
     for name in "" Icon; do echo "$key ${name:-(default)} = $(reg_value "$key" "$name")"; done
     echo "$key\\command (default) = $(reg_value "$key\\command" "")"
   done
@@ -103,8 +106,14 @@ for key in "$folder_verb" "$background_verb"; do
   expect_value "$key" "(default)" "生成vornex.prg"
   expect_value "$key" Icon "$exe"
 done
+for key in "$folder_tree_verb" "$background_tree_verb"; do
+  expect_value "$key" "(default)" "生成vornex.prg（含子文件夹）"
+  expect_value "$key" Icon "$exe"
+done
 expect_value "$folder_verb\\command" "(default)" "\"$exe\" \"%1\""
 expect_value "$background_verb\\command" "(default)" "\"$exe\" \"%V\""
+expect_value "$folder_tree_verb\\command" "(default)" "\"$exe\" --recursive \"%1\""
+expect_value "$background_tree_verb\\command" "(default)" "\"$exe\" --recursive \"%V\""
 expect_value "$uninstall" DisplayName vornex
 expect_value "$uninstall" DisplayVersion "$version"
 expect_value "$uninstall" DisplayIcon "$exe"
@@ -119,24 +128,28 @@ check "and the installed size, $size KiB (du: $installed_kib)" \
   test "$size" -gt 0 -a "$size" -le "$((installed_kib + 8))"
 
 # A verb runs its command line with %1 or %V put in for the folder, as Explorer does: the
-# program, then the folder as one argument.
+# program, its flag if it has one, then the folder as one argument.
 run_verb() {  # run_verb KEY FOLDER: starts the verb's command on FOLDER; sets $app
-  local command placeholder program winfolder
+  local command placeholder program flag winfolder
   command=$(reg_value "$1\\command" "")
-  placeholder=$(sed -n 's/^"[^"]*" "\(%[1V]\)"$/\1/p' <<<"$command")
+  placeholder=$(sed -n 's/^"[^"]*" \(--recursive \)\{0,1\}"\(%[1V]\)"$/\2/p' <<<"$command")
+  flag=$(sed -n 's/^"[^"]*" \(--recursive\) .*$/\1/p' <<<"$command")
   program=$(sed -n 's/^"\([^"]*\)" .*$/\1/p' <<<"$command")
   winfolder=$("$wine" winepath -w "$2" 2>/dev/null | tr -d '\r')
   [ -n "$placeholder" ] && [ -n "$program" ] && [ -n "$winfolder" ] || return 1
   (cd / && exec "$wine" "$("$wine" winepath -u "$program" 2>/dev/null | tr -d '\r')" \
-    "$winfolder") >"$work/verb.log" 2>&1 &
+    ${flag:+"$flag"} "$winfolder") >"$work/verb.log" 2>&1 &
   app=$!
 }
+short_form() { "$wine" winepath -s "$("$wine" winepath -w "$1" 2>/dev/null | tr -d '\r')" 2>/dev/null | tr -d '\r'; }
 title='CGM转换文件生成程序'
-for verb in "$folder_verb" "$background_verb"; do
+for verb in "${verbs[@]}"; do
   label=${verb##*Directory\\}
   folder="$work/图纸 ${label%%\\*}"
-  mkdir -p "$folder"
+  [[ $verb == *Tree ]] && folder="$work/图纸树 ${label%%\\*}"
+  mkdir -p "$folder/子 sub"
   printf 'drawing\r\n' >"$folder/A1.asc"
+  printf 'drawing\r\n' >"$folder/子 sub/B1.asc"
   if ! run_verb "$verb" "$folder"; then
     fail "$label: the verb's command line is not the program and its folder"
     continue
@@ -149,10 +162,19 @@ for verb in "$folder_verb" "$background_verb"; do
   xdotool key Return
   wait_for_file "$folder/vornex.prg"
   # The folder's name holds a space and Chinese, which I-Deas does not take: its short form.
-  expected="$("$wine" winepath -s "$("$wine" winepath -w "$folder" 2>/dev/null | tr -d '\r')" 2>/dev/null |
-    tr -d '\r')\\A1.asc"
+  expected="$(short_form "$folder")\\A1.asc"
   check "$label: the verb writes vornex.prg in the folder clicked on" \
     env LC_ALL=C grep -qF "K: N \"$(printf '%s' "$expected" | iconv -f UTF-8 -t CP936)\"" "$folder/vornex.prg"
+  below="K: N \"$(short_form "$folder/子 sub" | iconv -f UTF-8 -t CP936)\\B1.asc\""
+  if [[ $verb == *Tree ]]; then
+    check "$label: and the subfolder's drawing, by the short form of each folder" \
+      env LC_ALL=C grep -qF "$below" "$folder/vornex.prg"
+    # The box that says what the tree's file holds.
+    check "$label: the box that says what was written" focus_window '^vornex$' 60
+    xdotool key Return
+  else
+    check "$label: but not the subfolder's" env LC_ALL=C sh -c '! grep -qF "$1" "$2"' sh "$below" "$folder/vornex.prg"
+  fi
   check "$label: and the program ends" ended "$app"
 done
 
@@ -166,7 +188,7 @@ else
   "$wineserver" -w
   check "the uninstaller removes the program's folder" [ ! -e "$program_files" ]
   check "and the Start-menu entry" [ ! -e "$shortcut" ]
-  for key in "$folder_verb" "$background_verb" "$uninstall"; do
+  for key in "${verbs[@]}" "$uninstall"; do
     check "and the key $key" sh -c '! "$@" >/dev/null 2>&1' sh "$wine" reg query "$key" "${view[@]}"
   done
   snapshot >"$work/after"
