@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <set>
@@ -228,6 +229,93 @@ TEST_F(WriteProgramFileWin32Test, AttributesThatCannotBeKeptAreToldAsSuchAndNoth
   EXPECT_EQ(report.drawingCount, 0u);
   ExpectNothingChanged(before, "old");
   EXPECT_NE(GetFileAttributesA((m_dir / "vornex.prg").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+}  // namespace
+}  // namespace programfile
+
+namespace programfile {
+namespace {
+
+std::wstring Wide(const std::string& path) { return platform::ToUtf16(path); }
+
+// The last part of the short form the system gives `path`.
+std::string ShortPart(const std::string& path) {
+  wchar_t shortPath[MAX_PATH];
+  const DWORD length = GetShortPathNameW(Wide(path).c_str(), shortPath, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  const std::wstring whole(shortPath, length);
+  return platform::ToUtf8(whole.substr(whole.rfind(L'\\') + 1));
+}
+
+// A junction to `target` made as mklink /j makes one: a mount point's reparse data on an empty
+// folder.
+bool MakeJunction(const std::string& at, const std::string& target) {
+  if (!CreateDirectoryW(Wide(at).c_str(), nullptr)) return false;
+  const HANDLE folder =
+      CreateFileW(Wide(at).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  const std::wstring substitute = L"\\??\\" + Wide(target);
+  const std::wstring print = Wide(target);
+  std::vector<BYTE> buffer(8 + 8 + (substitute.size() + print.size() + 2) * sizeof(wchar_t));
+  auto put16 = [&](std::size_t at16, std::size_t value) {
+    buffer[at16] = static_cast<BYTE>(value & 0xFF);
+    buffer[at16 + 1] = static_cast<BYTE>(value >> 8);
+  };
+  const std::size_t substituteBytes = substitute.size() * sizeof(wchar_t);
+  const std::size_t printBytes = print.size() * sizeof(wchar_t);
+  buffer[0] = 0x03;  // IO_REPARSE_TAG_MOUNT_POINT, 0xA0000003
+  buffer[3] = 0xA0;
+  put16(4, buffer.size() - 8);
+  put16(8, 0);
+  put16(10, substituteBytes);
+  put16(12, substituteBytes + sizeof(wchar_t));
+  put16(14, printBytes);
+  std::memcpy(&buffer[16], substitute.c_str(), substituteBytes);
+  std::memcpy(&buffer[16 + substituteBytes + sizeof(wchar_t)], print.c_str(), printBytes);
+  DWORD returned = 0;
+  const bool made = DeviceIoControl(folder, 0x000900A4 /* FSCTL_SET_REPARSE_POINT */,
+                                    buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, 0,
+                                    &returned, nullptr) != 0;
+  CloseHandle(folder);
+  return made;
+}
+
+// A tree on Windows: each folder that I-Deas does not take as it is written by its own short
+// form, as the system gives it, and a junction listed where its name matches, never walked.
+TEST_F(WriteProgramFileWin32Test, ATreeIsWrittenWithEachFoldersShortFormAndNoJunctionWalked) {
+  ASSERT_TRUE(CreateDirectoryA((m_dir / "sub dir").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((m_dir / "sub dir\\deep er").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((m_dir / "plain").c_str(), nullptr));
+  Touch("sub dir\\deep er\\C1.asc");
+  Touch("plain\\P1.asc");
+  const bool junction = MakeJunction(m_dir / "link.asc", m_dir / "plain");
+  RecordProperty("junction", junction ? "made" : "not made on this system");
+  const std::string sub = ShortPart(m_dir / "sub dir");
+  const std::string deep = ShortPart(m_dir / "sub dir\\deep er");
+  ASSERT_FALSE(sub.empty());
+  ASSERT_FALSE(deep.empty());
+
+  Report report;
+  {
+    testsupport::ScopedWorkingDirectory inside(m_dir.Path());
+    Options options;
+    options.recursive = true;
+    report = WriteProgramFile(platform::SystemFileSystem(), options);
+  }
+
+  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+  // Listed by its name, a junction or (where the system makes none, as Wine) an empty folder.
+  const std::set<std::string> expected{m_dir / "plain\\P1.asc", m_dir / "link.asc",
+                                       m_dir.Path() + "\\" + sub + "\\" + deep + "\\C1.asc"};
+  const auto paths = ParseDrawingPaths(Output());
+  EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), expected);
+  EXPECT_EQ(paths.size(), expected.size()) << "the junction's folder is not walked again";
+  EXPECT_TRUE(report.sameNames.empty());
+  std::set<std::string> shortened;
+  for (const auto& form : report.shortNames) shortened.insert(form.longForm + " " + form.shortForm);
+  EXPECT_EQ(shortened, (std::set<std::string>{"sub dir " + sub, "sub dir\\deep er " + sub + "\\" + deep}));
 }
 
 }  // namespace
