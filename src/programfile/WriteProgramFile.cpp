@@ -96,10 +96,11 @@ class NamesSeen {
   // The slot of `name`, new with `folder` if the name was not met before (`isNew`).
   Slot& Meet(std::string_view name, std::uint32_t folder, bool& isNew) {
     if ((m_used + 1) * 4 > m_slots.size() * 3) Grow();
-    Slot& slot = Find(Fingerprint(name));
+    const std::uint64_t fingerprint = Fingerprint(name);
+    Slot& slot = Find(fingerprint);
     isNew = slot.fingerprint == 0;
     if (isNew) {
-      slot.fingerprint = Fingerprint(name);
+      slot.fingerprint = fingerprint;
       slot.folder = folder;
       ++m_used;
     }
@@ -130,9 +131,11 @@ class NamesSeen {
     return m_slots[at];
   }
 
+  // Four times larger each time: fewer slots moved than in doubling, where a walk is mostly
+  // waiting on memory.
   void Grow() {
     std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    m_slots.assign(old.empty() ? 4096 : old.size() * 4, Slot{});
     for (const Slot& slot : old) {
       if (slot.fingerprint != 0) Find(slot.fingerprint) = slot;
     }
