@@ -552,7 +552,7 @@ TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOn
     close(pipeFds[0]);
     close(pipeFds[1]);
     setenv("LD_PRELOAD", SLOWLISTING_PATH, 1);
-    setenv("VORNEX_SLOW_LISTING", "30", 1);
+    setenv("VORNEX_SLOW_LISTING", "60", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -613,7 +613,7 @@ TEST(TreeProgressTest, NoProgressWhereItWouldMixWithTheFileOrIsNoTerminal) {
 
   // Standard error a pipe or a file.
   RunOptions slow;
-  slow.environment = {"LD_PRELOAD=" SLOWLISTING_PATH, "VORNEX_SLOW_LISTING=30"};
+  slow.environment = {"LD_PRELOAD=" SLOWLISTING_PATH, "VORNEX_SLOW_LISTING=60"};
   const auto piped = RunProgram(kProgram, {"-r", dir.Path()}, "/", slow);
   EXPECT_EQ(piped.exitCode, 0);
   EXPECT_EQ(piped.err, "");

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/FileSystem.h"
@@ -44,8 +45,7 @@ constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu
 
 class PosixDirectorySearch final : public DirectorySearch {
  public:
-  PosixDirectorySearch(DIR* dir, std::string_view pattern, bool subfolders)
-      : m_dir(dir), m_pattern(pattern), m_subfolders(subfolders) {}
+  PosixDirectorySearch(DIR* dir, std::string_view pattern) : m_dir(dir), m_pattern(pattern) {}
   ~PosixDirectorySearch() override { closedir(m_dir); }
   PosixDirectorySearch(const PosixDirectorySearch&) = delete;
   PosixDirectorySearch& operator=(const PosixDirectorySearch&) = delete;
@@ -61,10 +61,48 @@ class PosixDirectorySearch final : public DirectorySearch {
       }
       const std::string_view entryName(entry->d_name);
       if (entryName == "." || entryName == "..") continue;
-      m_matches = m_pattern.Matches(entryName);
-      m_isSubfolder = m_subfolders && IsFolderEntry(*entry);
-      if (m_matches || m_isSubfolder) {
+      if (m_pattern.Matches(entryName)) {
         name.assign(entryName);
+        return true;
+      }
+    }
+  }
+
+ private:
+  DIR* m_dir;
+  Wildcard m_pattern;
+};
+
+// A folder of a walk is listed once, straight from its descriptor with getdents64(): no
+// directory stream, whose setup asks the system twice more what it already knows, for each of
+// the thousands of folders of an archive.
+class FolderSearch final : public DirectorySearch {
+ public:
+  FolderSearch(int fd, std::string_view pattern, bool subfolders)
+      : m_fd(fd), m_pattern(pattern), m_subfolders(subfolders), m_buffer(new char[kBufferSize]) {}
+
+  bool Next(std::string& name, SystemError& error) override {
+    for (;;) {
+      if (m_at == m_end) {
+        ssize_t got;
+        do {
+          got = getdents64(m_fd, m_buffer.get(), kBufferSize);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) SetFromErrno(error, errno);
+        if (got <= 0) return false;
+        m_at = 0;
+        m_end = static_cast<std::size_t>(got);
+      }
+      dirent64 entry;
+      std::memcpy(&entry, m_buffer.get() + m_at, offsetof(dirent64, d_name));
+      const char* const entryName = m_buffer.get() + m_at + offsetof(dirent64, d_name);
+      m_at += entry.d_reclen;
+      const std::string_view view(entryName);
+      if (view == "." || view == "..") continue;
+      m_matches = m_pattern.Matches(view);
+      m_isSubfolder = m_subfolders && IsFolderEntry(entry.d_type, entryName);
+      if (m_matches || m_isSubfolder) {
+        name.assign(view);
         return true;
       }
     }
@@ -74,18 +112,22 @@ class PosixDirectorySearch final : public DirectorySearch {
   bool IsSubfolder() const override { return m_isSubfolder; }
 
  private:
+  static constexpr std::size_t kBufferSize = 32 * 1024;
+
   // As find does: the entry's type where the file system gives it, and a stat only where not.
   // A link is never followed; an entry gone meanwhile is no folder.
-  bool IsFolderEntry(const dirent& entry) const {
-    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+  bool IsFolderEntry(unsigned char type, const char* entryName) const {
+    if (type != DT_UNKNOWN) return type == DT_DIR;
     struct stat status {};
-    return fstatat(dirfd(m_dir), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(status.st_mode);
+    return fstatat(m_fd, entryName, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
   }
 
-  DIR* m_dir;
+  int m_fd;  ///< the folder's, which it does not own
   Wildcard m_pattern;
   bool m_subfolders;
+  std::unique_ptr<char[]> m_buffer;
+  std::size_t m_at = 0;
+  std::size_t m_end = 0;
   bool m_matches = true;
   bool m_isSubfolder = false;
 };
@@ -100,7 +142,6 @@ class PosixFolder final : public Folder {
   PosixFolder(const PosixFolder&) = delete;
   PosixFolder& operator=(const PosixFolder&) = delete;
 
-  // Opened at "." for a position of its own: a duplicate would share the folder's.
   static std::unique_ptr<Folder> Open(int parent, const char* name, int flags, SystemError& error) {
     const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
     struct stat status {};
@@ -112,16 +153,15 @@ class PosixFolder final : public Folder {
     return std::make_unique<PosixFolder>(fd, status);
   }
 
+  // From the start of the folder's list, whatever a search before this one read of it.
   std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, bool subfolders,
                                                SystemError& error) override {
-    const int fd = openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
-    if (dir == nullptr) {
+    if (m_searched && lseek(m_fd, 0, SEEK_SET) != 0) {
       SetFromErrno(error, errno);
-      if (fd >= 0) close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixDirectorySearch>(dir, pattern, subfolders);
+    m_searched = true;
+    return std::make_unique<FolderSearch>(m_fd, pattern, subfolders);
   }
 
   // Not followed: a link put in the folder's place since it was listed is refused (ELOOP).
@@ -134,6 +174,7 @@ class PosixFolder final : public Folder {
  private:
   int m_fd;
   FolderId m_id;
+  bool m_searched = false;
 };
 
 // A temporary file must not outlive a process that a signal ends. The handler may only make
@@ -386,7 +427,7 @@ class PosixFileSystem final : public FileSystem {
       SetFromErrno(error, errno);
       return nullptr;
     }
-    return std::make_unique<PosixDirectorySearch>(dir, pattern, false);
+    return std::make_unique<PosixDirectorySearch>(dir, pattern);
   }
 
   std::unique_ptr<Folder> OpenCurrentDirectory(SystemError& error) override {

@@ -95,7 +95,7 @@ class NamesSeen {
 
   // The slot of `name`, new with `folder` if the name was not met before (`isNew`).
   Slot& Meet(std::string_view name, std::uint32_t folder, bool& isNew) {
-    if ((m_used + 1) * 4 > m_slots.size() * 3) Grow();
+    if ((m_used + 1) * 4 > m_size * 3) Grow();
     const std::uint64_t fingerprint = Fingerprint(name);
     Slot& slot = Find(fingerprint);
     isNew = slot.fingerprint == 0;
@@ -123,7 +123,7 @@ class NamesSeen {
   }
 
   Slot& Find(std::uint64_t fingerprint) {
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_size - 1;
     std::size_t at = static_cast<std::size_t>(fingerprint) & mask;
     while (m_slots[at].fingerprint != 0 && m_slots[at].fingerprint != fingerprint) {
       at = (at + 1) & mask;
@@ -136,12 +136,14 @@ class NamesSeen {
   void Grow() {
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(old.empty() ? 4096 : old.size() * 4, Slot{});
+    m_size = m_slots.size();
     for (const Slot& slot : old) {
       if (slot.fingerprint != 0) Find(slot.fingerprint) = slot;
     }
   }
 
   std::vector<Slot> m_slots;
+  std::size_t m_size = 0;
   std::size_t m_used = 0;
 };
 

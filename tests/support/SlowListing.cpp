@@ -1,9 +1,10 @@
-// readdir() as the C library has it, but slow: VORNEX_SLOW_LISTING milliseconds a call, as a
+// readdir() and getdents64() as the C library has them, but slow: VORNEX_SLOW_LISTING milliseconds a call, as a
 // share far away lists a folder. Preloaded into a program (LD_PRELOAD) to make its walk long, or
 // linked into a test, which sets the variable only while it needs the delay.
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -36,4 +37,10 @@ extern "C" dirent64* readdir64(DIR* dir) {
   static const auto real = Real<dirent64* (*)(DIR*)>("readdir64");
   Wait();
   return real(dir);
+}
+
+extern "C" ssize_t getdents64(int fd, void* buffer, size_t size) {
+  static const auto real = Real<ssize_t (*)(int, void*, size_t)>("getdents64");
+  Wait();
+  return real(fd, buffer, size);
 }
