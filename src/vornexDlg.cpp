@@ -65,7 +65,9 @@ std::string IdeasRejected(const programfile::Report& report) {
   }
   for (std::size_t i = 0; i < report.foldersIdeasRejects.size() && i < kListed; ++i) {
     std::string folder;
-    AfxFormatString1(folder, IDS_IDEAS_REJECTS_FOLDER, Shown(report.foldersIdeasRejects[i]).c_str());
+    // Named below the folder chosen, in quotes, as a name is told.
+    AfxFormatString1(folder, IDS_IDEAS_REJECTS_FOLDER,
+                     ("“" + Shown(report.foldersIdeasRejects[i]) + "”").c_str());
     text += (text.empty() ? "" : "\n") + folder;
   }
   text += MoreLine(report.foldersIdeasRejectsCount);

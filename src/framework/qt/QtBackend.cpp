@@ -661,7 +661,8 @@ bool ChooseFolder(HWND owner, const std::string& start, const std::string& title
 // Esc, the close box and the button all cancel; nothing else ends it.
 struct ProgressWindow final : public QDialog {
   ProgressWindow(const std::string& title, const std::string& cancelLabel)
-      : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowCloseButtonHint),
         label(new QLabel(this)),
         button(new QPushButton(QString::fromLocal8Bit(cancelLabel), this)) {
     setObjectName(QStringLiteral("progress"));
@@ -672,6 +673,7 @@ struct ProgressWindow final : public QDialog {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(button, 0, Qt::AlignRight);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(button, &QPushButton::clicked, this, &QDialog::reject);
     button->setDefault(true);
   }
