@@ -406,3 +406,62 @@ TEST_F(DialogWin32Test, AFolderThatTakesNoFileOffersAnotherPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogWin32Test, ForATreeOneBoxSaysWhatWasWritten) {
+  TempDir dir;
+  ASSERT_TRUE(CreateDirectoryA((dir / "sub").c_str(), nullptr));
+  testsupport::WriteFile(dir / "A1.asc", "drawing");
+  testsupport::WriteFile(dir / "sub\\B1.asc", "drawing");
+  CVornexDlg dialog;
+  dialog.m_bRecursive = true;
+  std::vector<std::wstring> box;
+  Script script;
+  script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK), ReadMessageBox(dialog, box)};
+  {
+    ScopedWorkingDirectory inside(dir.Path());
+    RunDialog(dialog, script);
+  }
+  const std::wstring expected =
+      Wide("已生成" + dir.Path() + "\\vornex.prg：共2个图纸，来自2个文件夹。");
+  EXPECT_NE(std::find(box.begin(), box.end(), expected), box.end());
+}
+
+// The progress window as the user meets it: its text and button, and each way to cancel.
+TEST_F(DialogWin32Test, TheProgressWindowShowsHowFarItIsAndEachWayToCancelStopsTheTask) {
+  const struct {
+    const char* label;
+    UINT message;
+    WPARAM wParam;
+    bool toButton;
+  } rows[] = {
+      {"the button", BM_CLICK, 0, true},
+      {"Esc", WM_KEYDOWN, VK_ESCAPE, true},
+      {"the close box", WM_SYSCOMMAND, SC_CLOSE, false},
+  };
+  for (const auto& row : rows) {
+    CProgressWindow progress("vornex", "取消", 0);
+    ASSERT_TRUE(progress.Step("已查看3个文件夹，找到7个图纸……")) << row.label;
+    const HWND window = FindWindowW(nullptr, L"vornex");
+    ASSERT_NE(window, nullptr) << row.label;
+    EXPECT_TRUE(IsWindowVisible(window));
+    const auto texts = ChildTexts(window);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), Wide("已查看3个文件夹，找到7个图纸……")),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), Wide("取消")), texts.end());
+    PostMessageW(row.toButton ? GetDlgItem(window, IDCANCEL) : window, row.message, row.wParam, 0);
+    // Handled at the next step the task makes, a tenth of a second on at most.
+    bool stopped = false;
+    for (int i = 0; i < 250 && !stopped; ++i) {
+      stopped = !progress.Step("已查看4个文件夹，找到7个图纸……");
+      if (!stopped) Sleep(20);
+    }
+    EXPECT_TRUE(stopped) << row.label;
+    EXPECT_TRUE(progress.Cancelled()) << row.label;
+    EXPECT_FALSE(IsWindowVisible(window)) << row.label;
+  }
+  EXPECT_EQ(FindWindowW(nullptr, L"vornex"), nullptr) << "gone with the task";
+}
+
+}  // namespace

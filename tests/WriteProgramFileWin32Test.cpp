@@ -290,6 +290,15 @@ TEST_F(WriteProgramFileWin32Test, ATreeIsWrittenWithEachFoldersShortFormAndNoJun
   ASSERT_TRUE(CreateDirectoryA((m_dir / "plain").c_str(), nullptr));
   Touch("sub dir\\deep er\\C1.asc");
   Touch("plain\\P1.asc");
+  // A Chinese folder: under a Chinese code page written by its short form, under any other left
+  // out with all it holds, for no path of it can be written.
+  const std::string chinese = m_dir / "\xE5\x9B\xBE\xE7\xBA\xB8";  // 图纸, in UTF-8
+  ASSERT_TRUE(CreateDirectoryW(Wide(chinese).c_str(), nullptr));
+  const HANDLE drawing = CreateFileW(Wide(chinese + "\\Z1.asc").c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, 0, nullptr);
+  ASSERT_NE(drawing, INVALID_HANDLE_VALUE);
+  CloseHandle(drawing);
+  const bool chineseCodePage = GetACP() == 936;
   const bool junction = MakeJunction(m_dir / "link.asc", m_dir / "plain");
   RecordProperty("junction", junction ? "made" : "not made on this system");
   const std::string sub = ShortPart(m_dir / "sub dir");
@@ -307,15 +316,31 @@ TEST_F(WriteProgramFileWin32Test, ATreeIsWrittenWithEachFoldersShortFormAndNoJun
 
   ASSERT_TRUE(report.Succeeded()) << report.error.reason;
   // Listed by its name, a junction or (where the system makes none, as Wine) an empty folder.
-  const std::set<std::string> expected{m_dir / "plain\\P1.asc", m_dir / "link.asc",
-                                       m_dir.Path() + "\\" + sub + "\\" + deep + "\\C1.asc"};
+  std::set<std::string> expected{m_dir / "plain\\P1.asc", m_dir / "link.asc",
+                                 m_dir.Path() + "\\" + sub + "\\" + deep + "\\C1.asc"};
+  const std::string chineseShort = ShortPart(chinese);
+  if (chineseCodePage) expected.insert(m_dir.Path() + "\\" + chineseShort + "\\Z1.asc");
   const auto paths = ParseDrawingPaths(Output());
   EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), expected);
   EXPECT_EQ(paths.size(), expected.size()) << "the junction's folder is not walked again";
   EXPECT_TRUE(report.sameNames.empty());
   std::set<std::string> shortened;
   for (const auto& form : report.shortNames) shortened.insert(form.longForm + " " + form.shortForm);
-  EXPECT_EQ(shortened, (std::set<std::string>{"sub dir " + sub, "sub dir\\deep er " + sub + "\\" + deep}));
+  std::set<std::string> shortExpected{"sub dir " + sub, "sub dir\\deep er " + sub + "\\" + deep};
+  if (chineseCodePage) {
+    // Named in the code page, as the file holds it.
+    std::string ansi(MAX_PATH, '\0');
+    ansi.resize(static_cast<std::size_t>(WideCharToMultiByte(
+        CP_ACP, 0, L"\x56FE\x7EB8", -1, ansi.data(), MAX_PATH, nullptr, nullptr) - 1));
+    shortExpected.insert(ansi + " " + chineseShort);
+    EXPECT_TRUE(report.leftOut.empty());
+  } else {
+    ASSERT_EQ(report.leftOut.size(), 1u);
+    EXPECT_TRUE(report.leftOut[0].folder);
+    EXPECT_TRUE(report.leftOut[0].notInCodePage);
+    EXPECT_EQ(ShownName(report.leftOut[0]), "\xE5\x9B\xBE\xE7\xBA\xB8");
+  }
+  EXPECT_EQ(shortened, shortExpected);
 }
 
 }  // namespace
