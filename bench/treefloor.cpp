@@ -84,7 +84,10 @@ int main() {
       path = parent.path + '/' + name;
     }
   }
-  if (!any) buffer += "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD" "asc\xCE\xC4\xBC\xFE\r\n";
+  if (!any)
+    buffer +=
+        "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD"
+        "asc\xCE\xC4\xBC\xFE\r\n";
   buffer += "E : END\r\nE : **** END OF SESSION ****\r\n";
   flush();
   if (fsync(out) != 0 || close(out) != 0) return 1;

@@ -48,9 +48,9 @@ std::string LeftOutNames(const programfile::Report& report) {
     } else {
       why = DescribeUnsafeByte(report.leftOut[i].unsafeByte);
     }
-    AfxFormatString2(entry, report.leftOut[i].folder ? IDS_LEFT_OUT_FOLDER_ENTRY : IDS_LEFT_OUT_ENTRY,
-                     programfile::Printable(programfile::ShownName(report.leftOut[i])).c_str(),
-                     why.c_str());
+    AfxFormatString2(
+        entry, report.leftOut[i].folder ? IDS_LEFT_OUT_FOLDER_ENTRY : IDS_LEFT_OUT_ENTRY,
+        programfile::Printable(programfile::ShownName(report.leftOut[i])).c_str(), why.c_str());
     names += (i == 0 ? "" : "\n") + entry;
   }
   return names + MoreLine(report.leftOutCount);
@@ -102,8 +102,8 @@ void TellTree(const programfile::Report& report) {
   } else {
     std::string format;
     AfxLoadString(IDS_TREE_WRITTEN, format);
-    message = platform::Fill(format, {path, std::to_string(report.drawingCount),
-                                      std::to_string(report.folderCount)});
+    message = platform::Fill(
+        format, {path, std::to_string(report.drawingCount), std::to_string(report.folderCount)});
   }
   const std::size_t plain = message.size();
   if (report.leftOutCount > 0) {
@@ -111,13 +111,14 @@ void TellTree(const programfile::Report& report) {
     AfxFormatString1(section, IDS_TREE_LEFT_OUT, LeftOutNames(report).c_str());
     message += "\n\n" + section;
   }
-  message += Section(IDS_TREE_UNREAD, report.unreadFolders, report.unreadFoldersCount,
-                     [](const programfile::UnreadFolder& folder) {
-                       std::string entry;
-                       AfxFormatString2(entry, folder.inPart ? IDS_UNREAD_IN_PART : IDS_UNREAD_ENTRY,
-                                        Shown(folder.path).c_str(), folder.error.reason.c_str());
-                       return entry;
-                     });
+  message +=
+      Section(IDS_TREE_UNREAD, report.unreadFolders, report.unreadFoldersCount,
+              [](const programfile::UnreadFolder& folder) {
+                std::string entry;
+                AfxFormatString2(entry, folder.inPart ? IDS_UNREAD_IN_PART : IDS_UNREAD_ENTRY,
+                                 Shown(folder.path).c_str(), folder.error.reason.c_str());
+                return entry;
+              });
   message += Section(IDS_TREE_MET_TWICE, report.foldersMetTwice, report.foldersMetTwiceCount,
                      [](const std::string& folder) { return Shown(folder); });
   if (const std::string rejected = IdeasRejected(report); !rejected.empty()) {
@@ -125,29 +126,28 @@ void TellTree(const programfile::Report& report) {
     AfxFormatString1(section, IDS_IDEAS_REJECTS_ALSO, rejected.c_str());
     message += "\n\n" + section;
   }
-  message += Section(IDS_TREE_SAME_NAMES, report.sameNames, report.sameNamesCount,
-                     [](const programfile::SameName& same) {
-                       std::string folders;
-                       for (const std::string& folder : same.folders) {
-                         folders += (folders.empty() ? "" : "，") + Shown(folder);
-                       }
-                       if (same.folderCount > same.folders.size()) {
-                         std::string more;
-                         AfxFormatString1(more, IDS_LEFT_OUT_MORE,
-                                          std::to_string(same.folderCount - same.folders.size())
-                                              .c_str());
-                         folders += more;
-                       }
-                       std::string entry;
-                       AfxFormatString2(entry, IDS_SAME_NAME_ENTRY, Shown(same.name).c_str(),
-                                        folders.c_str());
-                       return entry;
-                     });
+  message += Section(
+      IDS_TREE_SAME_NAMES, report.sameNames, report.sameNamesCount,
+      [](const programfile::SameName& same) {
+        std::string folders;
+        for (const std::string& folder : same.folders) {
+          folders += (folders.empty() ? "" : "，") + Shown(folder);
+        }
+        if (same.folderCount > same.folders.size()) {
+          std::string more;
+          AfxFormatString1(more, IDS_LEFT_OUT_MORE,
+                           std::to_string(same.folderCount - same.folders.size()).c_str());
+          folders += more;
+        }
+        std::string entry;
+        AfxFormatString2(entry, IDS_SAME_NAME_ENTRY, Shown(same.name).c_str(), folders.c_str());
+        return entry;
+      });
   if (!report.oldFileAside.empty()) {
     std::string format;
     AfxLoadString(IDS_ASIDE_LEFT, format);
-    message += "\n\n" + platform::Fill(format, {path, Shown(report.oldFileAside),
-                                                 report.asideError.reason});
+    message += "\n\n" +
+               platform::Fill(format, {path, Shown(report.oldFileAside), report.asideError.reason});
   }
   AfxMessageBox(message.c_str(), message.size() > plain ? MB_ICONWARNING : MB_ICONINFORMATION);
 }

@@ -455,12 +455,15 @@ TEST_F(DialogTest, ForATreeOneBoxSaysWhatWasWrittenWithWhatToTell) {
   ASSERT_EQ(m_boxes.Seen().size(), 1u);
   const SeenBox& box = m_boxes.Seen()[0];
   EXPECT_EQ(box.icon, QMessageBox::Warning);
-  EXPECT_EQ(box.text.toStdString(),
-            "已生成" + m_dir.Path() + "/vornex.prg：共3个图纸，来自3个文件夹。\n\n"
-            "下列文件或文件夹的名称中含有程序文件无法写入的字符，没有列入文件：\n"
-            "plain/say\"no\".asc（含有双引号）\n请改名后再次生成。\n\n"
-            "下列名称出现在多个文件夹中。I-Deas按图纸名称写入CGM文件，这些图纸的CGM文件会互相覆盖："
-            "\na1.ASC：" + m_dir.Path() + "，" + m_dir.Path() + "/sub/deeper");
+  EXPECT_EQ(
+      box.text.toStdString(),
+      "已生成" + m_dir.Path() +
+          "/vornex.prg：共3个图纸，来自3个文件夹。\n\n"
+          "下列文件或文件夹的名称中含有程序文件无法写入的字符，没有列入文件：\n"
+          "plain/say\"no\".asc（含有双引号）\n请改名后再次生成。\n\n"
+          "下列名称出现在多个文件夹中。I-Deas按图纸名称写入CGM文件，这些图纸的CGM文件会互相覆盖："
+          "\na1.ASC：" +
+          m_dir.Path() + "，" + m_dir.Path() + "/sub/deeper");
 }
 
 TEST_F(DialogTest, ForATreeWithNothingToTellTheBoxSaysWhatItHolds) {
@@ -515,7 +518,8 @@ TEST_F(DialogTest, ALongWalkShowsItsProgressAndCancelLeavesTheOldFile) {
   unsetenv("VORNEX_SLOW_LISTING");
 
   EXPECT_TRUE(cancelled) << "no progress window came up";
-  EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("^已查看\\d+个文件夹，找到\\d+个图纸……$"))))
+  EXPECT_TRUE(
+      shown.contains(QRegularExpression(QStringLiteral("^已查看\\d+个文件夹，找到\\d+个图纸……$"))))
       << shown.toStdString();
   EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
   EXPECT_EQ(ListNames(m_dir.Path()), before);

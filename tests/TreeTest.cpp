@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,7 +86,8 @@ std::vector<std::string> SameNameWarnings(const std::vector<std::string>& paths)
     const std::string folder = p.parent_path().string();
     std::string folded = name;
     for (char& c : folded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    auto at = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == folded; });
+    auto at =
+        std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == folded; });
     if (at == seen.end()) {
       seen.push_back({folded, {folder, name, {folder}}});
       continue;
@@ -101,11 +102,12 @@ std::vector<std::string> SameNameWarnings(const std::vector<std::string>& paths)
   }
   std::vector<std::string> lines;
   for (const std::string& folded : order) {
-    const auto& same =
-        std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == folded; })
-            ->second;
+    const auto& same = std::find_if(seen.begin(), seen.end(), [&](const auto& s) {
+                         return s.first == folded;
+                       })->second;
     std::string folders;
-    for (const std::string& folder : same.folders) folders += (folders.empty() ? "" : ", ") + folder;
+    for (const std::string& folder : same.folders)
+      folders += (folders.empty() ? "" : ", ") + folder;
     lines.push_back("warning: the name '" + same.shownName + "' stands in " +
                     std::to_string(same.folders.size()) + " folders (" + folders +
                     "); I-Deas writes their CGM files under one name, each over the other");
@@ -336,8 +338,9 @@ TEST(TreeBindMountTest, AFolderMetTwiceOnOnePathIsWalkedOnceAndTold) {
   const auto result = RunProgram(kProgram, {"-r", dir.Path()}, "/");
 
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "vornexgen: the folder 'sub/again' is a folder above it, reached again (a "
-                        "bind mount); it was walked once\n");
+  EXPECT_EQ(result.err,
+            "vornexgen: the folder 'sub/again' is a folder above it, reached again (a "
+            "bind mount); it was walked once\n");
   EXPECT_EQ(ParseDrawingPaths(ReadFile(dir / "vornex.prg")),
             (std::vector<std::string>{dir / "A1.asc", dir / "sub/B1.asc"}));
 }
@@ -372,7 +375,9 @@ class FaultyFolder final : public platform::Folder {
   using Fault = std::function<void(const std::string& name)>;
   FaultyFolder(std::unique_ptr<platform::Folder> real, fs::path path, Fault beforeOpening,
                std::size_t cutAfter)
-      : m_real(std::move(real)), m_path(std::move(path)), m_beforeOpening(std::move(beforeOpening)),
+      : m_real(std::move(real)),
+        m_path(std::move(path)),
+        m_beforeOpening(std::move(beforeOpening)),
         m_cutAfter(cutAfter) {}
 
   std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern, bool subfolders,
@@ -434,8 +439,7 @@ class FaultyTree final : public testsupport::ForwardingFileSystem {
   std::size_t m_cutAfter;
 };
 
-programfile::Report WriteTree(platform::FileSystem& fileSystem,
-                              programfile::Options options = {}) {
+programfile::Report WriteTree(platform::FileSystem& fileSystem, programfile::Options options = {}) {
   options.recursive = true;
   return programfile::WriteProgramFile(fileSystem, options);
 }
@@ -467,7 +471,8 @@ TEST(TreeFaultTest, AFolderRemovedWhileWalkedIsToldAndTheRestWritten) {
 
 TEST(TreeFaultTest, ASubfolderListedInPartKeepsWhatItListedAndIsTold) {
   TempDir dir;
-  for (int i = 0; i < 5; ++i) Touch(fs::path(dir.Path()) / "cut" / ("C" + std::to_string(i) + ".asc"));
+  for (int i = 0; i < 5; ++i)
+    Touch(fs::path(dir.Path()) / "cut" / ("C" + std::to_string(i) + ".asc"));
   Touch(fs::path(dir.Path()) / "whole/W1.asc");
   FaultyTree tree(dir.Path(), nullptr, 2);
   testsupport::ScopedWorkingDirectory at(dir.Path());
@@ -481,9 +486,10 @@ TEST(TreeFaultTest, ASubfolderListedInPartKeepsWhatItListedAndIsTold) {
   EXPECT_EQ(report.unreadFolders[0].error.code, EIO);
   EXPECT_TRUE(report.unreadFolders[0].inPart);
   const auto paths = ParseDrawingPaths(ReadFile(dir / "vornex.prg"));
-  EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
-                          [](const std::string& p) { return p.find("/cut/C") != std::string::npos; }),
-            2);
+  EXPECT_EQ(
+      std::count_if(paths.begin(), paths.end(),
+                    [](const std::string& p) { return p.find("/cut/C") != std::string::npos; }),
+      2);
   EXPECT_NE(std::find(paths.begin(), paths.end(), dir / "whole/W1.asc"), paths.end());
 }
 
@@ -564,8 +570,10 @@ TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOn
   TerminalResult result;
   char buffer[4096];
   // The terminal until the program has closed it (EIO), then its output pipe.
-  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) result.terminal.append(buffer, got);
-  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, got);
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
+    result.terminal.append(buffer, got);
+  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    result.out.append(buffer, got);
   close(master);
   close(pipeFds[0]);
   int status = 0;
@@ -591,7 +599,7 @@ TEST(TreeProgressTest, ALongWalkShowsOneLineOnTheTerminalAndClearsIt) {
 
   EXPECT_EQ(shown.exitCode, 0) << shown.terminal;
   EXPECT_EQ(shown.out, "Wrote " + dir.Path() + "/vornex.prg with 36 drawings from 12 folders.\n");
-  EXPECT_EQ(shown.terminal.rfind("\r", 0), 0u) << "redrawn from the line's start";
+  EXPECT_EQ(shown.terminal.rfind('\r', 0), 0u) << "redrawn from the line's start";
   EXPECT_NE(shown.terminal.find(" folders walked, "), std::string::npos) << shown.terminal;
   EXPECT_EQ(shown.terminal.find('\n'), std::string::npos) << "one line, redrawn in place";
   // Cleared at the end: the last thing drawn is spaces over it, and the cursor back at its start.

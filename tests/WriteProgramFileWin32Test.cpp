@@ -275,9 +275,9 @@ bool MakeJunction(const std::string& at, const std::string& target) {
   std::memcpy(&buffer[16], substitute.c_str(), substituteBytes);
   std::memcpy(&buffer[16 + substituteBytes + sizeof(wchar_t)], print.c_str(), printBytes);
   DWORD returned = 0;
-  const bool made = DeviceIoControl(folder, 0x000900A4 /* FSCTL_SET_REPARSE_POINT */,
-                                    buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, 0,
-                                    &returned, nullptr) != 0;
+  const bool made =
+      DeviceIoControl(folder, 0x000900A4 /* FSCTL_SET_REPARSE_POINT */, buffer.data(),
+                      static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr) != 0;
   CloseHandle(folder);
   return made;
 }
@@ -330,8 +330,10 @@ TEST_F(WriteProgramFileWin32Test, ATreeIsWrittenWithEachFoldersShortFormAndNoJun
   if (chineseCodePage) {
     // Named in the code page, as the file holds it.
     std::string ansi(MAX_PATH, '\0');
-    ansi.resize(static_cast<std::size_t>(WideCharToMultiByte(
-        CP_ACP, 0, L"\x56FE\x7EB8", -1, ansi.data(), MAX_PATH, nullptr, nullptr) - 1));
+    ansi.resize(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, 0, L"\x56FE\x7EB8", -1, ansi.data(),
+                                                     MAX_PATH, nullptr, nullptr) -
+                                 1));
     shortExpected.insert(ansi + " " + chineseShort);
     EXPECT_TRUE(report.leftOut.empty());
   } else {

@@ -42,12 +42,11 @@ std::string SuccessLine(const programfile::Report& report, const std::string& ta
   }
   if (count == 0) return Fill(Tr("Wrote %1 with no drawings (no .asc files found)."), {target});
   if (report.tree) {
-    const std::string folders =
-        Fill(TrPlural("%1 folder", "%1 folders", report.folderCount),
-             {std::to_string(report.folderCount)});
-    return Fill(TrPlural("Wrote %1 with %2 drawing from %3.", "Wrote %1 with %2 drawings from %3.",
-                         count),
-                {target, std::to_string(count), folders});
+    const std::string folders = Fill(TrPlural("%1 folder", "%1 folders", report.folderCount),
+                                     {std::to_string(report.folderCount)});
+    return Fill(
+        TrPlural("Wrote %1 with %2 drawing from %3.", "Wrote %1 with %2 drawings from %3.", count),
+        {target, std::to_string(count), folders});
   }
   return Fill(TrPlural("Wrote %1 with %2 drawing.", "Wrote %1 with %2 drawings.", count),
               {target, std::to_string(count)});
@@ -189,7 +188,8 @@ std::vector<std::string> SameNameLines(const programfile::Report& report) {
                             "their CGM files under one name, each over the other"),
                          {Shown(same.name), std::to_string(same.folderCount), folders}));
   }
-  AddMore(lines, told, report.sameNamesCount, "warning: %1 more name stands in more than one folder",
+  AddMore(lines, told, report.sameNamesCount,
+          "warning: %1 more name stands in more than one folder",
           "warning: %1 more names stand in more than one folder");
   return lines;
 }

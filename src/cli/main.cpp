@@ -131,11 +131,13 @@ struct Options {
 
 // Reads the command line into `options`. Returns 0, or the status of the usage error it told.
 int ParseOptions(int argc, char** argv, Options& options) {
-  static const option kOptions[] = {
-      {"help", no_argument, nullptr, 'h'},         {"long-names", no_argument, nullptr, 'l'},
-      {"output", required_argument, nullptr, 'o'}, {"print", no_argument, nullptr, 'p'},
-      {"recursive", no_argument, nullptr, 'r'},    {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                    {"long-names", no_argument, nullptr, 'l'},
+                                    {"output", required_argument, nullptr, 'o'},
+                                    {"print", no_argument, nullptr, 'p'},
+                                    {"recursive", no_argument, nullptr, 'r'},
+                                    {"version", no_argument, nullptr, 'V'},
+                                    {nullptr, 0, nullptr, 0}};
   opterr = 0;  // our own messages, under our own name rather than argv[0]
   // A leading ':' tells a missing argument apart from an unknown option.
   for (int option; (option = getopt_long(argc, argv, ":o:r", kOptions, nullptr)) != -1;) {

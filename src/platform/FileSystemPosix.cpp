@@ -112,7 +112,7 @@ class FolderSearch final : public DirectorySearch {
   bool IsSubfolder() const override { return m_isSubfolder; }
 
  private:
-  static constexpr std::size_t kBufferSize = 32 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{32} * 1024;
 
   // As find does: the entry's type where the file system gives it, and a stat only where not.
   // A link is never followed; an entry gone meanwhile is no folder.

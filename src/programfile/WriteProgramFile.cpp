@@ -174,7 +174,6 @@ std::string JoinRelative(const std::string& relative, const std::string& name) {
 
 }  // namespace
 
-
 // The short form of a path part I-Deas does not take, where the system has one that it takes and
 // the file can carry; empty otherwise.
 std::string UsableShortForm(const std::string& shortForm) {
@@ -196,7 +195,6 @@ std::string FolderOf(const std::string& path) {
   const bool root = last == 0 || (last == 2 && path[1] == ':');
   return path.substr(0, root ? last + 1 : last);
 }
-
 
 std::string ShownName(const LeftOutName& leftOut) {
   return leftOut.notInCodePage ? leftOut.name : platform::ShownText(leftOut.name);
@@ -281,10 +279,9 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
         if (!search->Matches()) continue;
       }
       if (!search->NameIsExact()) {
-        const std::string shown =
-            level.relative.empty()
-                ? name
-                : platform::ShownText(level.relative) + platform::kPathSeparator + name;
+        const std::string shown = level.relative.empty() ? name
+                                                         : platform::ShownText(level.relative) +
+                                                               platform::kPathSeparator + name;
         Keep(report.leftOut, report.leftOutCount, LeftOutName{shown, 0, true});
         continue;
       }

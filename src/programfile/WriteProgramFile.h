@@ -31,7 +31,7 @@ enum class Step {
 /// An entry whose name matched but cannot be written into a drawing block, or in a walk of a tree,
 /// a subfolder whose name cannot be, left out with all it holds.
 struct LeftOutName {
-  std::string name;  ///< in a tree, its path below the top folder
+  std::string name;          ///< in a tree, its path below the top folder
   unsigned char unsafeByte;  ///< the first byte of it that cannot be written
   /// Or: a character of it has no form in the system's code page (Windows), and `name` is in
   /// UTF-8, as the user is shown text (DirectorySearch::NameIsExact); `unsafeByte` is 0.
@@ -75,12 +75,12 @@ struct Report {
   /// box has no scroll bar, and a terminal's screen holds little more.
   static constexpr std::size_t kMaxNamesListed = 20;
 
-  std::string directory;         ///< the working directory, once read
-  std::string path;              ///< the program file's full path, once the directory is read
-  std::string outputFolder;      ///< the folder it goes in: `directory`, or another one's
-  bool tree = false;             ///< a walk of the tree below the directory (Options::recursive)
-  std::size_t drawingCount = 0;  ///< drawing blocks written
-  std::size_t folderCount = 0;   ///< folders whose drawings they are
+  std::string directory;          ///< the working directory, once read
+  std::string path;               ///< the program file's full path, once the directory is read
+  std::string outputFolder;       ///< the folder it goes in: `directory`, or another one's
+  bool tree = false;              ///< a walk of the tree below the directory (Options::recursive)
+  std::size_t drawingCount = 0;   ///< drawing blocks written
+  std::size_t folderCount = 0;    ///< folders whose drawings they are
   std::size_t foldersWalked = 0;  ///< folders listed, with or without drawings
   std::vector<LeftOutName> leftOut;
   std::size_t leftOutCount = 0;
@@ -107,7 +107,7 @@ struct Report {
     std::string longForm;
     std::string shortForm;
   };
-  std::string directoryShortForm;  ///< empty where the directory was written as it is
+  std::string directoryShortForm;     ///< empty where the directory was written as it is
   std::vector<ShortForm> shortNames;  ///< in a tree, by their paths below the top folder
   std::size_t shortNamesCount = 0;
   /// The full path the old file was set aside as and is still under, where it could not be put
@@ -140,10 +140,10 @@ struct Options {
 
 /// Writes "vornex.prg" into the working directory (or to Options::outputPath), listing every
 /// entry of the working directory (or, with Options::recursive, of the tree) that matches "*.asc"
-/// in the order the system yields them, or the no-drawings notice when none can be listed. The old file is replaced in one step, only once the
-/// new one is complete. A path that I-Deas does not take as it is, it writes in its short form
-/// where the system has one that I-Deas takes; every other path exactly as the system reports it.
-/// Shows nothing, throws nothing.
+/// in the order the system yields them, or the no-drawings notice when none can be listed. The old
+/// file is replaced in one step, only once the new one is complete. A path that I-Deas does not
+/// take as it is, it writes in its short form where the system has one that I-Deas takes; every
+/// other path exactly as the system reports it. Shows nothing, throws nothing.
 Report WriteProgramFile();
 Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options = {});
 

@@ -1,6 +1,6 @@
-// readdir() and getdents64() as the C library has them, but slow: VORNEX_SLOW_LISTING milliseconds a call, as a
-// share far away lists a folder. Preloaded into a program (LD_PRELOAD) to make its walk long, or
-// linked into a test, which sets the variable only while it needs the delay.
+// readdir() and getdents64() as the C library has them, but slow: VORNEX_SLOW_LISTING milliseconds
+// a call, as a share far away lists a folder. Preloaded into a program (LD_PRELOAD) to make its
+// walk long, or linked into a test, which sets the variable only while it needs the delay.
 
 #include <dirent.h>
 #include <dlfcn.h>
