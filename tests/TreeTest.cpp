@@ -1,6 +1,7 @@
 // vornexgen -r on real trees: each row builds one, runs the program, and checks the file against
 // a listing made here by other means (std::filesystem, recursion) and what the user was told.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/mount.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -625,6 +627,44 @@ TEST(TreeProgressTest, NoProgressWhereItWouldMixWithTheFileOrIsNoTerminal) {
   const auto piped = RunProgram(kProgram, {"-r", dir.Path()}, "/", slow);
   EXPECT_EQ(piped.exitCode, 0);
   EXPECT_EQ(piped.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A long walk ended by a signal, as Ctrl+C or a logout ends it: the old file as it was, and no
+// temporary file left.
+TEST(TreeSignalTest, ASignalDuringTheWalkLeavesTheOldFileAndNothingElse) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    TempDir dir;
+    SlowTree(dir.Path());
+    WriteFile(dir / "vornex.prg", "old");
+    const auto before = testsupport::ListNames(dir.Path());
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("LD_PRELOAD", SLOWLISTING_PATH, 1);
+      setenv("VORNEX_SLOW_LISTING", "60", 1);
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      execl(kProgram.c_str(), kProgram.c_str(), "-r", dir.Path().c_str(), nullptr);
+      _exit(127);
+    }
+    // Until the new file is begun beside the old one: the walk is under way.
+    bool begun = false;
+    for (int i = 0; i < 6000 && !begun; ++i) {
+      begun = testsupport::ListNames(dir.Path()).size() > before.size();
+      if (!begun) usleep(10000);
+    }
+    EXPECT_TRUE(begun) << "no temporary file appeared";
+    kill(child, signalNumber);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber;
+    EXPECT_EQ(ReadFile(dir / "vornex.prg"), "old") << signalNumber;
+    EXPECT_EQ(testsupport::ListNames(dir.Path()), before) << signalNumber;
+  }
 }
 
 }  // namespace
