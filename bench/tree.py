@@ -7,7 +7,8 @@ import os
 import statistics
 import subprocess
 import sys
-import time
+
+from run import run  # bench/run.py: one timed run, with its peak memory
 
 TARGET_TIME_RATIO = 1.10  # vornexgen -r against the floor
 TARGET_MEMORY_MIB = 1.0   # peak memory in the tree of many folders, over that in the few
@@ -35,16 +36,6 @@ def make_tree(root, drawings, folders, depth):
             os.close(os.open(os.path.join(folder, name), os.O_CREAT | os.O_WRONLY, 0o644))
     open(marker, 'w').close()
     return path
-
-
-def run(peakrss, command, cwd):
-    start = time.perf_counter()
-    done = subprocess.run([peakrss] + command, cwd=cwd, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, text=True)
-    elapsed = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f'{command[0]} failed in {cwd}: {done.stderr}')
-    return elapsed, int(done.stderr.split()[-1])
 
 
 def main():

@@ -21,6 +21,7 @@
 
 #include "platform/FileSystem.h"
 #include "programfile/WriteProgramFile.h"
+#include "support/CutShortListing.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
@@ -386,7 +387,7 @@ class FaultyFolder final : public platform::Folder {
                                                          platform::SystemError& error) override {
     auto real = m_real->FindEntries(pattern, subfolders, error);
     if (!real || m_path.filename() != "cut") return real;
-    return std::make_unique<Cut>(std::move(real), m_cutAfter);
+    return std::make_unique<testsupport::CutShortSearch>(std::move(real), m_cutAfter);
   }
   std::unique_ptr<platform::Folder> OpenSubfolder(const std::string& name,
                                                   platform::SystemError& error) override {
@@ -399,26 +400,6 @@ class FaultyFolder final : public platform::Folder {
   platform::FolderId Id() const override { return m_real->Id(); }
 
  private:
-  class Cut final : public platform::DirectorySearch {
-   public:
-    Cut(std::unique_ptr<platform::DirectorySearch> real, std::size_t left)
-        : m_real(std::move(real)), m_left(left) {}
-    bool Next(std::string& name, platform::SystemError& error) override {
-      if (m_left == 0) {
-        error = {EIO, "Input/output error"};
-        return false;
-      }
-      --m_left;
-      return m_real->Next(name, error);
-    }
-    bool Matches() const override { return m_real->Matches(); }
-    bool IsSubfolder() const override { return m_real->IsSubfolder(); }
-
-   private:
-    std::unique_ptr<platform::DirectorySearch> m_real;
-    std::size_t m_left;
-  };
-
   std::unique_ptr<platform::Folder> m_real;
   fs::path m_path;
   Fault m_beforeOpening;

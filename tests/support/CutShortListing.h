@@ -25,6 +25,10 @@ class CutShortSearch final : public platform::DirectorySearch {
     --m_left;
     return m_real->Next(name, error);
   }
+  bool NameIsExact() const override { return m_real->NameIsExact(); }
+  std::string ShortName() const override { return m_real->ShortName(); }
+  bool Matches() const override { return m_real->Matches(); }
+  bool IsSubfolder() const override { return m_real->IsSubfolder(); }
 
  private:
   std::unique_ptr<platform::DirectorySearch> m_real;
