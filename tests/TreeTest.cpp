@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,13 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 const std::string kProgram = VORNEXGEN_PATH;
+
+// A sanitized build wants its runtime first among the libraries; the preloaded one comes first.
+std::string AsanOptionsBesidePreload() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return std::string(options != nullptr && *options != '\0' ? std::string(options) + ":" : "") +
+         "verify_asan_link_order=0";
+}
 
 bool EndsInAsc(const std::string& name) {
   if (name.size() < 4) return false;
@@ -541,6 +549,7 @@ TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOn
     close(pipeFds[0]);
     close(pipeFds[1]);
     setenv("LD_PRELOAD", SLOWLISTING_PATH, 1);
+    setenv("ASAN_OPTIONS", AsanOptionsBesidePreload().c_str(), 1);
     setenv("VORNEX_SLOW_LISTING", "60", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
@@ -604,7 +613,8 @@ TEST(TreeProgressTest, NoProgressWhereItWouldMixWithTheFileOrIsNoTerminal) {
 
   // Standard error a pipe or a file.
   RunOptions slow;
-  slow.environment = {"LD_PRELOAD=" SLOWLISTING_PATH, "VORNEX_SLOW_LISTING=60"};
+  slow.environment = {"LD_PRELOAD=" SLOWLISTING_PATH, "VORNEX_SLOW_LISTING=60",
+                      "ASAN_OPTIONS=" + AsanOptionsBesidePreload()};
   const auto piped = RunProgram(kProgram, {"-r", dir.Path()}, "/", slow);
   EXPECT_EQ(piped.exitCode, 0);
   EXPECT_EQ(piped.err, "");
@@ -625,6 +635,7 @@ TEST(TreeSignalTest, ASignalDuringTheWalkLeavesTheOldFileAndNothingElse) {
     const pid_t child = fork();
     if (child == 0) {
       setenv("LD_PRELOAD", SLOWLISTING_PATH, 1);
+    setenv("ASAN_OPTIONS", AsanOptionsBesidePreload().c_str(), 1);
       setenv("VORNEX_SLOW_LISTING", "60", 1);
       const int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, 1);

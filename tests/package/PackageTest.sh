@@ -74,13 +74,21 @@ check "and says so in Chinese on a Chinese system: $out" \
 exec_of() { sed -n 's/^Exec=//p' "$1"; }
 check "the entry runs vornex, asking for a folder where none is given: $(exec_of "$entry")" \
   [ "$(exec_of "$entry")" = '"/usr/bin/vornex" --choose-folder %f' ]
-for action in "kio/servicemenus/$app_id.desktop" "file-manager/actions/$app_id.desktop" \
-  "Thunar/sendto/$app_id.desktop"; do
+for action in "file-manager/actions/$app_id.desktop" "Thunar/sendto/$app_id.desktop"; do
   check "$action runs vornex on the folder: $(exec_of "$root/usr/share/$action")" \
     [ "$(exec_of "$root/usr/share/$action")" = '"/usr/bin/vornex" %f' ]
 done
+for action in "file-manager/actions/$app_id-tree.desktop" "Thunar/sendto/$app_id-tree.desktop"; do
+  check "$action runs vornex on the folder's tree: $(exec_of "$root/usr/share/$action")" \
+    [ "$(exec_of "$root/usr/share/$action")" = '"/usr/bin/vornex" --recursive %f' ]
+done
+menu="$root/usr/share/kio/servicemenus/$app_id.desktop"
+check "the service menu's two actions run vornex on the folder and on its tree: $(exec_of "$menu" | tr '\n' ' ')" \
+  [ "$(exec_of "$menu")" = $'"/usr/bin/vornex" %f\n"/usr/bin/vornex" --recursive %f' ]
 check "the Nemo action runs vornex on the folder" \
   [ "$(exec_of "$root/usr/share/nemo/actions/$app_id.nemo_action")" = '"/usr/bin/vornex" %F' ]
+check "the Nemo action for the tree runs vornex on the folder's tree" \
+  [ "$(exec_of "$root/usr/share/nemo/actions/$app_id-tree.nemo_action")" = '"/usr/bin/vornex" --recursive %F' ]
 folder="$work/dwg \$(touch pwned); \`touch pwned\` 'x'"
 mkdir -p "$folder"
 printf 'drawing\r\n' >"$folder/A1.asc"

@@ -53,7 +53,10 @@ cancel() {
   printf 'old' >"$dir/vornex.prg"
   local before
   before=$(ls -A "$dir")
-  (cd / && LD_PRELOAD="$slow" VORNEX_SLOW_LISTING=150 exec "$vornex" --recursive "$dir") \
+  # A sanitized build wants its runtime first among the libraries; the preloaded one comes first.
+  (cd / && LD_PRELOAD="$slow" VORNEX_SLOW_LISTING=150 \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    exec "$vornex" --recursive "$dir") \
     >"$work/$label.log" 2>&1 &
   local app=$!
   if ! focus_window '^CGM转换文件生成程序$' 60 "$app"; then
