@@ -16,5 +16,6 @@ set_tests_properties(VornexgenUnderWine DialogUnderWine PROPERTIES TIMEOUT 300 R
 # The installer, built for the programs of this build, in a fresh prefix of its own.
 add_test(NAME InstallerUnderWine
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/InstallerUnderWineTest.sh
-                 ${CMAKE_CROSSCOMPILING_EMULATOR} ${VORNEX_SETUP} ${PROJECT_VERSION})
-set_tests_properties(InstallerUnderWine PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+                 ${CMAKE_CROSSCOMPILING_EMULATOR} ${VORNEX_SETUP} ${PROJECT_VERSION}
+                 ${VORNEX_NEWER_SETUP} ${VORNEX_NEWER_VERSION} ${VORNEX_LIMITED_SETUP})
+set_tests_properties(InstallerUnderWine PROPERTIES TIMEOUT 1500 SKIP_RETURN_CODE 77)
