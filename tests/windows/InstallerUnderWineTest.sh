@@ -3,7 +3,7 @@
 # other in the one prefix: silent for all users and for the current user (into a folder given
 # with /D= that holds a space and Chinese), the same version again and a newer one over each, an
 # install for one user beside one for all, each silent uninstall, and the exit code of each,
-# with 740 where an account that is no administrator asks for all users. Each install is checked
+# with 740 where an account that is no administrator asks for all users and 1 for a cancel. Each install is checked
 # where Windows reads it: the files, the uninstall entry and the verbs in the registry's view of
 # the programs that read them, the Start-menu entry; the verbs' command lines, run as Explorer
 # runs them on a folder with a space and Chinese characters, write vornex.prg there; each
@@ -404,6 +404,23 @@ if $all_rows; then
   expect_gone "a limited account's uninstall" user "$local_appdata\\Programs\\vornex"
   snapshot >"$work/after"
   check "nothing it added is left: $(diff "$work/before" "$work/after" | tr '\n' ' ')" \
+    cmp -s "$work/before" "$work/after"
+
+  # --- cancelled: its first page, and Esc ---------------------------------------------------------
+  # Started by Wine itself: 1 fits in a Linux process's status. The caption ends in a space.
+  "$wine" "$limited_setup" >"$work/cancel.log" 2>&1 &
+  installer=$!
+  if check "the installer's window comes up" focus_window "^vornex $version 安装" 120; then
+    xdotool key Escape
+  fi
+  for _ in $(seq 600); do kill -0 "$installer" 2>/dev/null || break; sleep 0.1; done
+  kill "$installer" 2>/dev/null
+  wait "$installer"
+  status=$?
+  "$wineserver" -w
+  check "cancelled, it ends with 1: $status" [ "$status" -eq 1 ]
+  snapshot >"$work/after"
+  check "and it leaves nothing: $(diff "$work/before" "$work/after" | tr '\n' ' ')" \
     cmp -s "$work/before" "$work/after"
 fi
 
