@@ -539,7 +539,8 @@ struct TerminalResult {
 };
 
 // Runs vornexgen with standard error on a pseudo-terminal, its listing slowed down.
-TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOnTerminal) {
+TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOnTerminal,
+                             const char* locale = "C.UTF-8") {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   int master = -1;
@@ -551,7 +552,7 @@ TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOn
     setenv("LD_PRELOAD", SLOWLISTING_PATH, 1);
     setenv("ASAN_OPTIONS", AsanOptionsBesidePreload().c_str(), 1);
     setenv("VORNEX_SLOW_LISTING", "60", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LC_ALL", locale, 1);
     std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -635,7 +636,7 @@ TEST(TreeSignalTest, ASignalDuringTheWalkLeavesTheOldFileAndNothingElse) {
     const pid_t child = fork();
     if (child == 0) {
       setenv("LD_PRELOAD", SLOWLISTING_PATH, 1);
-    setenv("ASAN_OPTIONS", AsanOptionsBesidePreload().c_str(), 1);
+      setenv("ASAN_OPTIONS", AsanOptionsBesidePreload().c_str(), 1);
       setenv("VORNEX_SLOW_LISTING", "60", 1);
       const int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, 1);
@@ -657,6 +658,41 @@ TEST(TreeSignalTest, ASignalDuringTheWalkLeavesTheOldFileAndNothingElse) {
     EXPECT_EQ(ReadFile(dir / "vornex.prg"), "old") << signalNumber;
     EXPECT_EQ(testsupport::ListNames(dir.Path()), before) << signalNumber;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// In Chinese, each character takes two columns: the spaces that clear the line are as many as
+// the columns it took, not its bytes, which would run past the line's end and wrap.
+TEST(TreeProgressTest, TheLineIsClearedByTheColumnsItTakesInChineseToo) {
+  VORNEX_REQUIRE(testsupport::HasLocale("zh_CN.UTF-8"),
+                 "zh_CN.UTF-8 is not generated (scripts/setup generates it)");
+  TempDir dir;
+  SlowTree(dir.Path());
+
+  const TerminalResult shown = RunOnTerminal({"-r", dir.Path()}, false, "zh_CN.UTF-8");
+
+  EXPECT_EQ(shown.exitCode, 0) << shown.terminal;
+  const std::size_t clear = shown.terminal.rfind('\r', shown.terminal.size() - 2);
+  const std::size_t last = shown.terminal.rfind('\r', clear - 1);
+  ASSERT_NE(last, std::string::npos) << shown.terminal;
+  std::string line = shown.terminal.substr(last + 1, clear - last - 1);
+  EXPECT_EQ(line.find("\xE5\xB7\xB2\xE6\x9F\xA5\xE7\x9C\x8B"), 0u) << line;  // 已查看
+  line.erase(line.find_last_not_of(' ') + 1);
+  std::size_t columns = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const bool ellipsis = line.compare(at, 3, "\xE2\x80\xA6") == 0;  // one column, as …
+    columns += length == 3 && !ellipsis ? 2 : 1;
+    at += length;
+  }
+  const std::string clearing = shown.terminal.substr(clear + 1);
+  EXPECT_GE(clearing.size(), columns + 1);
+  EXPECT_EQ(clearing.find_first_not_of(' '), clearing.size() - 1) << clearing;
+  EXPECT_LT(clearing.size() - 1, line.size()) << "counted in bytes";
 }
 
 }  // namespace

@@ -215,9 +215,9 @@ class ProgressShown {
     // Spaces rather than an escape to clear what a longer line left: the consoles of older
     // Windows know no escapes.
     std::string line = cli::ProgressLine(progress);
-    const std::size_t length = line.size();
-    if (length < m_width) line.append(m_width - length, ' ');
-    m_width = length;
+    const std::size_t width = Columns(line);
+    if (width < m_width) line.append(m_width - width, ' ');
+    m_width = width;
     Show("\r" + line);
     return true;
   }
@@ -232,6 +232,27 @@ class ProgressShown {
  private:
   static constexpr std::chrono::milliseconds kQuietFirst{500};
   static constexpr std::chrono::milliseconds kBetween{200};
+
+  // The columns a UTF-8 line takes on a terminal: two for each character of the wide scripts
+  // (Chinese among them), one for any other. Counted in bytes, a Chinese line's spaces would
+  // run past the line's end and wrap.
+  static std::size_t Columns(const std::string& text) {
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      const auto lead = static_cast<unsigned char>(text[at]);
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      unsigned codePoint = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
+      for (std::size_t i = 1; i < length && at + i < text.size(); ++i) {
+        codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
+      }
+      columns += codePoint >= 0x1100 && (codePoint <= 0x115F || codePoint >= 0x2E80) &&
+                         !(codePoint >= 0xD7A4 && codePoint <= 0xF8FF) && codePoint <= 0x3FFFD
+                     ? 2
+                     : 1;
+      at += length;
+    }
+    return columns;
+  }
 
   void Show(const std::string& text) {
     platform::SystemError ignored;  // a terminal that takes no progress takes the result yet
