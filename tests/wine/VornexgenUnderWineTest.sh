@@ -12,7 +12,13 @@ shortpath=$(realpath "$5")
 export WINEDEBUG=-all
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# One server for the test's many short runs, kept up till its end: between two runs a server
+# going away as its last client ends resets the next one's connection ("recvmsg: Connection
+# reset by peer"), which is Wine's, not the program's.
+wineserver="$(dirname "$wine")/wineserver"
+"$wineserver" -w
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
 
 cp -r "$samples" "$work/drawings"
 dir=$(cd "$work/drawings" && "$wine" cmd /c cd | tr -d '\r')
