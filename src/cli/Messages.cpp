@@ -16,6 +16,14 @@ std::string Shown(const std::string& systemText) {
   return Printable(platform::ShownText(systemText));
 }
 
+// "… and %1 more" after the `listed` of `count`, or nothing.
+void AddMore(std::vector<std::string>& lines, std::size_t listed, std::size_t count,
+             const char* one, const char* many) {
+  if (count <= listed) return;
+  const std::size_t more = count - listed;
+  lines.push_back(Fill(TrPlural(one, many, more), {std::to_string(more)}));
+}
+
 }  // namespace
 
 std::string DescribeUnsafeByte(unsigned char byte) {
@@ -64,13 +72,9 @@ std::vector<std::string> LeftOutLines(const programfile::Report& report) {
                                              "program file cannot carry"),
                          {Printable(programfile::ShownName(leftOut)), why}));
   }
-  if (report.leftOutCount > report.leftOut.size()) {
-    const std::size_t more = report.leftOutCount - report.leftOut.size();
-    lines.push_back(
-        Fill(TrPlural("left out %1 more name that the program file cannot carry",
-                      "left out %1 more names that the program file cannot carry", more),
-             {std::to_string(more)}));
-  }
+  AddMore(lines, report.leftOut.size(), report.leftOutCount,
+          "left out %1 more name that the program file cannot carry",
+          "left out %1 more names that the program file cannot carry");
   return lines;
 }
 
@@ -126,18 +130,6 @@ std::string OldFileAsideLine(const programfile::Report& report) {
                  "be removed: %2; remove it by hand"),
               {Shown(report.oldFileAside), report.asideError.reason});
 }
-
-namespace {
-
-// "… and %1 more" after the first kMaxNamesListed of `count`, or nothing.
-void AddMore(std::vector<std::string>& lines, std::size_t listed, std::size_t count,
-             const char* one, const char* many) {
-  if (count <= listed) return;
-  const std::size_t more = count - listed;
-  lines.push_back(Fill(TrPlural(one, many, more), {std::to_string(more)}));
-}
-
-}  // namespace
 
 std::vector<std::string> WalkLines(const programfile::Report& report) {
   using programfile::Report;
@@ -214,12 +206,8 @@ std::vector<std::string> ShortFormLines(const programfile::Report& report) {
              {Shown(name.longForm), Shown(name.shortForm)}));
     ++told;
   }
-  if (report.shortNamesCount > told) {
-    const std::size_t more = report.shortNamesCount - told;
-    lines.push_back(Fill(TrPlural("%1 more name is written in its short form",
-                                  "%1 more names are written in their short forms", more),
-                         {std::to_string(more)}));
-  }
+  AddMore(lines, told, report.shortNamesCount, "%1 more name is written in its short form",
+          "%1 more names are written in their short forms");
   return lines;
 }
 
@@ -249,12 +237,9 @@ std::vector<std::string> WarningLines(const programfile::Report& report) {
                          {Shown(name)}));
     ++warned;
   }
-  if (report.namesIdeasRejectsCount > warned) {
-    const std::size_t more = report.namesIdeasRejectsCount - warned;
-    lines.push_back(Fill(TrPlural("warning: %1 more name holds such characters",
-                                  "warning: %1 more names hold such characters", more),
-                         {std::to_string(more)}));
-  }
+  AddMore(lines, warned, report.namesIdeasRejectsCount,
+          "warning: %1 more name holds such characters",
+          "warning: %1 more names hold such characters");
   return lines;
 }
 
