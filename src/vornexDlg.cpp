@@ -78,6 +78,15 @@ std::string IdeasRejected(const programfile::Report& report) {
   return text + MoreLine(report.namesIdeasRejectsCount);
 }
 
+// `message` in a box that fits the screen: its first `summaryLength` bytes above, what follows
+// the line break after them in a text area that scrolls, or all of it in a plain box where short.
+void Tell(const std::string& message, std::size_t summaryLength, UINT type) {
+  const std::string summary = message.substr(0, summaryLength);
+  const std::string details =
+      summaryLength < message.size() ? message.substr(summaryLength + 1) : std::string();
+  AfxMessageBoxWithDetails(summary.c_str(), details.c_str(), type);
+}
+
 // One part of the tree's summary: `format` with the lines of `entries`, as many as a box lists
 // and the number of the rest; nothing where there are none.
 template <typename T, typename Describe>
@@ -149,7 +158,7 @@ void TellTree(const programfile::Report& report) {
     message += "\n\n" +
                platform::Fill(format, {path, Shown(report.oldFileAside), report.asideError.reason});
   }
-  AfxMessageBox(message.c_str(), message.size() > plain ? MB_ICONWARNING : MB_ICONINFORMATION);
+  Tell(message, plain, message.size() > plain ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 // The dialog has closed by now; a success stays silent, but for a file saved elsewhere, which
@@ -238,7 +247,7 @@ void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
     message = warned ? saved + "\n\n" + message : saved;
   }
   if (!message.empty())
-    AfxMessageBox(message.c_str(), warned ? MB_ICONWARNING : MB_ICONINFORMATION);
+    Tell(message, message.find('\n'), warned ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 // Whether the drawings' folder could not take the file at all: a read-only medium or file system

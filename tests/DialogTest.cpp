@@ -7,6 +7,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -16,9 +18,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -68,11 +73,43 @@ class TestDlg : public CVornexDlg {
 
 struct SeenBox {
   QString title;
-  QString text;
+  QString text;  // a box with details: its summary, a line break, and the details
   QMessageBox::Icon icon;
   bool otherWindowVisible;  // whether any other window was on the screen with it
   QStringList buttons;
+  bool withDetails = false;
+  QString summary;
+  QString details;
 };
+
+// The box of a summary and its details, while it is up: what the user sees of it.
+struct DetailsBoxParts {
+  QLabel* icon;
+  QLabel* summary;
+  QPlainTextEdit* details;
+  QPushButton* ok;
+};
+
+DetailsBoxParts PartsOf(QWidget* box) {
+  auto* buttons = box->findChild<QDialogButtonBox*>();
+  return {box->findChild<QLabel*>(QStringLiteral("icon")),
+          box->findChild<QLabel*>(QStringLiteral("summary")),
+          box->findChild<QPlainTextEdit*>(QStringLiteral("details")),
+          buttons != nullptr ? buttons->button(QDialogButtonBox::Ok) : nullptr};
+}
+
+QMessageBox::Icon IconOf(const QLabel* icon) {
+  switch (icon != nullptr ? icon->property("standardPixmap").toInt() : -1) {
+    case QStyle::SP_MessageBoxCritical:
+      return QMessageBox::Critical;
+    case QStyle::SP_MessageBoxWarning:
+      return QMessageBox::Warning;
+    case QStyle::SP_MessageBoxInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
 
 // Answers every message box that opens, and remembers it: a question with `answer`. A file
 // dialog goes to `onFileDialog`, or is cancelled where there is none.
@@ -88,11 +125,31 @@ class MessageBoxWatcher {
         }
         QStringList buttons;
         for (const QAbstractButton* button : box->buttons()) buttons << button->text();
-        m_seen.push_back({box->windowTitle(), box->text(), box->icon(), others, buttons});
+        m_seen.push_back(
+            {box->windowTitle(), box->text(), box->icon(), others, buttons, false, {}, {}});
         if (QAbstractButton* button = box->button(answer)) {
           button->click();
         } else {
           box->accept();
+        }
+      } else if (modal != nullptr && modal->objectName() == QStringLiteral("detailsBox") &&
+                 modal->isVisible()) {
+        const DetailsBoxParts parts = PartsOf(modal);
+        SeenBox seen{modal->windowTitle(), {}, IconOf(parts.icon), false, {}, true, {}, {}};
+        if (parts.summary != nullptr) seen.summary = parts.summary->text();
+        if (parts.details != nullptr) seen.details = parts.details->toPlainText();
+        seen.text = seen.summary + QLatin1Char('\n') + seen.details;
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+          seen.otherWindowVisible =
+              seen.otherWindowVisible || (window != modal && window->isVisible());
+        }
+        if (parts.ok != nullptr) seen.buttons << parts.ok->text();
+        if (onDetailsBox) onDetailsBox(modal);
+        m_seen.push_back(seen);
+        if (parts.ok != nullptr) {
+          parts.ok->click();
+        } else {
+          qobject_cast<QDialog*>(modal)->accept();
         }
       } else if (auto* files = qobject_cast<QFileDialog*>(modal); files && files->isVisible()) {
         ++fileDialogs;
@@ -109,6 +166,8 @@ class MessageBoxWatcher {
 
   QMessageBox::StandardButton answer = QMessageBox::Yes;
   std::function<void(QFileDialog*)> onFileDialog;
+  /// Looks at a box with details before its OK is clicked.
+  std::function<void(QWidget*)> onDetailsBox;
   int fileDialogs = 0;
 
  private:
@@ -479,6 +538,82 @@ TEST_F(DialogTest, ForATreeWithNothingToTellTheBoxSaysWhatItHolds) {
   EXPECT_EQ(m_boxes.Seen()[0].icon, QMessageBox::Information);
   EXPECT_EQ(m_boxes.Seen()[0].text.toStdString(),
             "已生成" + m_dir.Path() + "/vornex.prg：共1个图纸，来自1个文件夹。");
+}
+
+// A tree with much to tell, as on a screen too small for it: the box fits the screen it opens on,
+// the summary above, the lists in a text area that scrolls, can be selected and copied, and reads
+// to a screen reader by the summary's name; OK on the screen with the focus.
+TEST_F(DialogTest, ALongSummaryFitsTheScreenWithItsListsInATextAreaThatScrolls) {
+  for (int i = 1; i <= 15; ++i) {
+    const std::string folder = m_dir / ("共享 " + std::to_string(i));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    for (int n = 1; n <= 20; ++n) WriteFile(folder + "/A" + std::to_string(n) + ".asc", "drawing");
+  }
+  m_dlg.m_bRecursive = true;
+  QRect area;
+  QRect frame;
+  QRect client;
+  QRect ok;
+  bool okShown = false;
+  bool okFocused = false;
+  bool readOnly = false;
+  int scrollRange = 0;
+  QString selected;
+  QString copied;
+  QString readAs;
+  QString readText;
+  QAccessible::Role role = QAccessible::NoRole;
+  m_boxes.onDetailsBox = [&](QWidget* box) {
+    const DetailsBoxParts parts = PartsOf(box);
+    if (parts.details == nullptr || parts.ok == nullptr) return;
+    area = box->screen()->availableGeometry();
+    frame = box->frameGeometry();
+    client = box->rect();
+    ok = QRect(parts.ok->mapTo(box, QPoint(0, 0)), parts.ok->size());
+    okShown = parts.ok->isVisible();
+    okFocused = box->focusWidget() == parts.ok;
+    readOnly = parts.details->isReadOnly();
+    scrollRange = parts.details->verticalScrollBar()->maximum();
+    parts.details->setFocus();
+    QTest::keyClick(parts.details, Qt::Key_A, Qt::ControlModifier);
+    selected = parts.details->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n'));
+    QTest::keyClick(parts.details, Qt::Key_C, Qt::ControlModifier);
+    copied = QGuiApplication::clipboard()->text();
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(parts.details);
+    if (text != nullptr) {
+      role = text->role();
+      readAs = text->text(QAccessible::Name);
+      if (text->textInterface() != nullptr) {
+        readText = text->textInterface()->text(0, text->textInterface()->characterCount());
+      }
+    }
+  };
+
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  const SeenBox& box = m_boxes.Seen()[0];
+  ASSERT_TRUE(box.withDetails);
+  EXPECT_EQ(box.icon, QMessageBox::Warning);
+  EXPECT_EQ(box.summary.toStdString(),
+            "已生成" + m_dir.Path() + "/vornex.prg：共300个图纸，来自15个文件夹。");
+  EXPECT_TRUE(box.details.startsWith(QStringLiteral("另外，I-Deas不支持"))) << box.details.toStdString();
+  EXPECT_GE(box.details.count(QStringLiteral("共享 ")), 300);
+  EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " "
+                                    << frame.width() << "x" << frame.height();
+  EXPECT_TRUE(client.contains(ok));
+  EXPECT_TRUE(okShown);
+  EXPECT_TRUE(okFocused);
+  EXPECT_TRUE(readOnly);
+  EXPECT_GT(scrollRange, 0);
+  EXPECT_EQ(selected, box.details);
+  EXPECT_EQ(copied, box.details);
+  EXPECT_EQ(role, QAccessible::EditableText);
+  EXPECT_EQ(readAs, box.summary);
+  EXPECT_EQ(readText, box.details);
+  EXPECT_EQ(box.buttons,
+            QStringList{QLocale::system().language() == QLocale::Chinese ? QStringLiteral("确定")
+                                                                           : QStringLiteral("OK")});
 }
 
 // The walk slowed down as on a share far away: the progress window comes up with the counts,
@@ -953,6 +1088,7 @@ TEST_F(DialogTest, ManyLeftOutNamesAreListedUpToWhatFitsAndCounted) {
             static_cast<qsizetype>(programfile::Report::kMaxNamesListed))
       << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("\n……另有85个\n"))) << text.toStdString();
+  EXPECT_TRUE(m_boxes.Seen()[0].withDetails);
 }
 
 // Started on a folder it cannot enter, or with arguments it does not take: a message box says

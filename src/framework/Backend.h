@@ -43,6 +43,10 @@ HICON LoadIcon(UINT id);
 bool LoadString(UINT id, std::string& text);
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+/// The box of a summary and its details that AfxMessageBoxWithDetails shows where a plain
+/// message box would not fit; `type` gives its icon.
+int DetailsBox(HWND owner, const std::string& summary, const std::string& details,
+               const std::string& caption, UINT type);
 /// Starts the help engine on `helpFile`: WinHelp on Windows, the desktop's opener elsewhere.
 bool WinHelp(HWND owner, const std::string& helpFile, UINT command, DWORD_PTR data);
 /// The system's folder chooser, opened in `start` and titled `title` (the system's own title when

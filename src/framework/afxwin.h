@@ -6,6 +6,7 @@
 // shows whatever the system's ANSI code page.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,44 @@ void AfxEnableControlContainer();
 /// Shows a message box captioned with the application's name; returns the button pressed.
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));
+
+/// Shows `lpszSummary` and, after a line break, `lpszDetails`: in a plain message box where the
+/// whole is short (AfxFitsMessageBox), else in a box that fits the screen it opens on, the summary
+/// above the details in a scrolling, selectable, read-only text area, and OK below them. Returns
+/// IDOK.
+int AfxMessageBoxWithDetails(LPCTSTR lpszSummary, LPCTSTR lpszDetails, UINT nType = MB_OK);
+/// Whether `text` reads in a plain message box on any screen: a few lines, counted as they wrap.
+bool AfxFitsMessageBox(const std::string& text);
+
+/// What the box of a summary and its details is made of, in pixels, as a backend measures it.
+struct AfxDetailsBoxMetrics {
+  LONG frameWidth = 0;   ///< what the frame and the caption add to the client area
+  LONG frameHeight = 0;
+  LONG margin = 0;       ///< around the parts and between them
+  LONG iconSize = 0;     ///< the icon's beside the summary; 0 for none
+  LONG textWidth = 0;    ///< the width of the text area where the screen has room
+  LONG buttonWidth = 0;
+  LONG buttonHeight = 0;
+  LONG leastDetailsHeight = 0;  ///< a few lines: the text area is never smaller
+  LONG mostDetailsHeight = 0;   ///< the text area grows no taller, whatever it holds
+  std::function<LONG(LONG width)> summaryHeight;  ///< the summary's, wrapped at `width`
+  std::function<LONG(LONG width)> detailsHeight;  ///< all the details', border included
+};
+
+/// Where the box's parts go: its window (frame included) in screen coordinates, inside the work
+/// area and centred in it; the parts in client coordinates.
+struct AfxDetailsBoxLayout {
+  RECT window;
+  RECT icon;
+  RECT summary;
+  RECT details;
+  RECT button;
+};
+
+/// Lays the box out for `workArea`: the text area as tall as the details want within its least
+/// and most, and shorter where the work area would not hold it; the window never larger than the
+/// work area, so that OK is always on the screen.
+AfxDetailsBoxLayout AfxLayOutDetailsBox(const RECT& workArea, const AfxDetailsBoxMetrics& metrics);
 
 /// The string resource `nID`, in UTF-8; false when there is none.
 BOOL AfxLoadString(UINT nID, std::string& rString);

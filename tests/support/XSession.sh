@@ -5,6 +5,8 @@
 
 # A test (tests/support/Checks.sh sourced) skips where a tool is missing, outside CI.
 x_window_manager=${x_window_manager:-openbox}
+# The screen: $x_screen where the test sets it.
+x_screen=${x_screen:-1024x768x24}
 for tool in Xvfb "$x_window_manager" xdotool wmctrl; do
   command -v "$tool" >/dev/null && continue
   declare -F skip >/dev/null && skip "missing $tool (scripts/setup installs it)"
@@ -30,7 +32,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 export XDG_CACHE_HOME="$work/cache"
 for x_attempt in 1 2 3; do
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$x_screen" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_server=$!
   x_pids+=($x_server)
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done

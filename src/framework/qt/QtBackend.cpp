@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -13,17 +14,20 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -591,6 +595,93 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
   }
+  box.exec();
+  return IDOK;
+}
+
+int DetailsBox(HWND owner, const std::string& summary, const std::string& details,
+               const std::string& caption, UINT type) {
+  QWidget* parent = owner != nullptr && owner->widget->isVisible() ? owner->widget : nullptr;
+  QDialog box(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  box.setObjectName(QStringLiteral("detailsBox"));
+  box.setWindowTitle(QString::fromLocal8Bit(caption));
+  QStyle* style = box.style();
+  QStyle::StandardPixmap which = QStyle::SP_MessageBoxWarning;
+  if ((type & 0xF0) == MB_ICONERROR) which = QStyle::SP_MessageBoxCritical;
+  if ((type & 0xF0) == MB_ICONINFORMATION) which = QStyle::SP_MessageBoxInformation;
+  const int iconSize = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+  auto* icon = new QLabel(&box);
+  icon->setObjectName(QStringLiteral("icon"));
+  icon->setPixmap(style->standardIcon(which, nullptr, &box).pixmap(iconSize));
+  icon->setProperty("standardPixmap", static_cast<int>(which));
+  auto* label = new QLabel(QString::fromLocal8Bit(summary), &box);
+  label->setObjectName(QStringLiteral("summary"));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Read-only, and yet selectable by the keyboard as by the mouse, so that the lists can be
+  // copied whole into a mail; the summary names it for a screen reader.
+  auto* text = new QPlainTextEdit(&box);
+  text->setObjectName(QStringLiteral("details"));
+  text->setReadOnly(true);
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  text->setPlainText(QString::fromLocal8Bit(details));
+  text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  label->setBuddy(text);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setDefault(true);
+
+  const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+  // X11 learns the frame from the window manager only once the window is mapped: until then,
+  // room for a caption and borders as tall as common window managers draw them.
+  box.winId();
+  QMargins frame = box.windowHandle()->frameMargins();
+  if (frame.isNull()) frame = QMargins(8, 40, 8, 8);
+  const QFontMetrics metrics(text->font());
+  const QString whole = text->toPlainText();
+  // What the text area adds around its lines: its frame, the document's margin, the scroll bar.
+  const int around = 2 * text->frameWidth() + 2 * static_cast<int>(text->document()->documentMargin());
+  const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text);
+  const int lines = metrics.lineSpacing();
+  AfxDetailsBoxMetrics m;
+  m.frameWidth = frame.left() + frame.right();
+  m.frameHeight = frame.top() + frame.bottom();
+  m.margin = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &box);
+  m.iconSize = iconSize;
+  m.textWidth = std::max(metrics.averageCharWidth() * 80,
+                         metrics.horizontalAdvance(QChar(0x4E2D)) * 40);
+  m.buttonWidth = buttons->sizeHint().width();
+  m.buttonHeight = buttons->sizeHint().height();
+  m.leastDetailsHeight = 3 * lines + around;
+  m.mostDetailsHeight = 24 * lines + around;
+  m.summaryHeight = [label](LONG width) { return label->heightForWidth(static_cast<int>(width)); };
+  m.detailsHeight = [&](LONG width) {
+    const int inside = std::max(1, static_cast<int>(width) - around - scrollBar);
+    return static_cast<LONG>(
+        metrics.boundingRect(QRect(0, 0, inside, 1 << 24), Qt::TextWordWrap, whole).height() +
+        around);
+  };
+  const RECT workArea{area.left(), area.top(), area.left() + area.width(),
+                      area.top() + area.height()};
+  const AfxDetailsBoxLayout layout = AfxLayOutDetailsBox(workArea, m);
+  const auto pixels = [](const RECT& r) {
+    return QRect(static_cast<int>(r.left), static_cast<int>(r.top),
+                 static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+  };
+  icon->setGeometry(pixels(layout.icon));
+  label->setGeometry(pixels(layout.summary));
+  text->setGeometry(pixels(layout.details));
+  buttons->setGeometry(pixels(layout.button));
+  const QRect window = pixels(layout.window);
+  box.setFixedSize(window.width() - frame.left() - frame.right(),
+                   window.height() - frame.top() - frame.bottom());
+  box.move(window.topLeft());
+  ok->setFocus(Qt::OtherFocusReason);
   box.exec();
   return IDOK;
 }
