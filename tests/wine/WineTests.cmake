@@ -10,7 +10,10 @@ add_test(NAME VornexgenUnderWine
 add_test(NAME DialogUnderWine
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/DialogUnderWineTest.sh
                  ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vornex>)
-set_tests_properties(VornexgenUnderWine DialogUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+add_test(NAME LongSummaryUnderWine
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/LongSummaryUnderWineTest.sh
+                 ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vornex>)
+set_tests_properties(VornexgenUnderWine DialogUnderWine LongSummaryUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
                                                                 SKIP_RETURN_CODE 77)
 
 # The installer, built for the programs of this build, in a fresh prefix of its own.

@@ -525,11 +525,74 @@ std::wstring WithCarriageReturns(const std::wstring& text) {
   return lines;
 }
 
-// The system's own word for OK, as its message boxes have it.
+// The OK button's text in a dialog template of the DLGTEMPLATE kind, `words` long; empty where
+// there is none.
+std::wstring OkInTemplate(const WORD* words, std::size_t count) {
+  std::size_t at = 0;
+  bool inside = true;
+  const auto take = [&](std::size_t n) {
+    inside = inside && at + n <= count;
+    const std::size_t was = at;
+    at = inside ? at + n : count;
+    return was;
+  };
+  const auto text = [&] {
+    std::wstring found;
+    while (inside && take(1) < count && words[at - 1] != 0) found += static_cast<wchar_t>(words[at - 1]);
+    return found;
+  };
+  // A name or, after 0xFFFF, a number.
+  const auto nameOrNumber = [&] {
+    if (at < count && words[at] == 0xFFFF) {
+      take(2);
+      return std::wstring();
+    }
+    return text();
+  };
+  if (count >= 2 && words[0] == 1 && words[1] == 0xFFFF) return {};  // the extended kind
+  take(2);  // style
+  const DWORD style = count >= 2 ? MAKELONG(words[0], words[1]) : 0;
+  take(2);  // extended style
+  const std::size_t items = count > at ? words[take(1)] : 0;
+  take(4);  // x, y, cx, cy
+  nameOrNumber();  // menu
+  nameOrNumber();  // class
+  text();          // title
+  if ((style & DS_SETFONT) != 0) {
+    take(1);
+    text();
+  }
+  for (std::size_t i = 0; i < items && inside; ++i) {
+    if (at % 2 != 0) take(1);  // each item on a DWORD boundary
+    take(8);                   // style, extended style, x, y, cx, cy
+    const std::size_t id = take(1);
+    const bool ok = inside && words[id] == IDOK;
+    nameOrNumber();  // class
+    const std::wstring title = nameOrNumber();
+    const std::size_t extra = inside && at < count ? words[take(1)] : 0;
+    take((extra + 1) / 2);
+    if (ok && inside) return title;
+  }
+  return {};
+}
+
+// The system's own word for OK, as its message boxes have it: Windows keeps it as string 800 of
+// user32, which message boxes take it from; Wine in the OK button of its message box's template.
 std::wstring OkText() {
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
   wchar_t text[64];
-  const int length = ::LoadStringW(GetModuleHandleW(L"user32.dll"), 800, text, 64);
-  return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : L"OK";
+  const int length = ::LoadStringW(user32, 800, text, 64);
+  if (length > 0) return std::wstring(text, static_cast<std::size_t>(length));
+  if (const HRSRC found = FindResourceW(user32, L"MSGBOX", MAKEINTRESOURCEW(5))) {  // RT_DIALOG
+    const HGLOBAL loaded = LoadResource(user32, found);
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes != nullptr) {
+      std::wstring ok =
+          OkInTemplate(static_cast<const WORD*>(bytes), SizeofResource(user32, found) / 2);
+      if (!ok.empty()) return ok;
+    }
+  }
+  return L"OK";
 }
 
 }  // namespace
