@@ -428,6 +428,74 @@ TEST_F(DialogWin32Test, ForATreeOneBoxSaysWhatWasWritten) {
   EXPECT_NE(std::find(box.begin(), box.end(), expected), box.end());
 }
 
+bool Inside(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// A tree with much to tell: a dialog rather than a message box, which cannot scroll. It fits the
+// work area of its monitor, OK inside it; the lists in a read-only edit control that scrolls.
+TEST_F(DialogWin32Test, ALongSummaryFitsTheWorkAreaWithItsListsInATextAreaThatScrolls) {
+  TempDir dir;
+  for (int i = 1; i <= 15; ++i) {
+    const std::string folder = dir / ("shared " + std::to_string(i));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    for (int n = 1; n <= 20; ++n) {
+      testsupport::WriteFile(folder + "\\A" + std::to_string(n) + ".asc", "drawing");
+    }
+  }
+  CVornexDlg dialog;
+  dialog.m_bRecursive = true;
+  std::wstring text;
+  LONG_PTR style = 0;
+  int scrollRange = 0;
+  bool fits = false;
+  bool okInside = false;
+  std::wstring okText;
+  Script script;
+  script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK), [&] {
+                    const HWND up = MessageBoxUp(dialog.GetSafeHwnd());
+                    if (up == nullptr) return false;
+                    HWND edit = nullptr;
+                    EnumChildWindows(up, FindEdit, reinterpret_cast<LPARAM>(&edit));
+                    if (edit != nullptr) {
+                      text = TextOf(edit);
+                      style = GetWindowLongPtrW(edit, GWL_STYLE);
+                      int least = 0;
+                      GetScrollRange(edit, SB_VERT, &least, &scrollRange);
+                    }
+                    MONITORINFO monitor{};
+                    monitor.cbSize = sizeof monitor;
+                    GetMonitorInfoW(MonitorFromWindow(up, MONITOR_DEFAULTTOPRIMARY), &monitor);
+                    RECT window;
+                    GetWindowRect(up, &window);
+                    fits = Inside(monitor.rcWork, window);
+                    const HWND ok = GetDlgItem(up, IDOK);
+                    RECT button{};
+                    GetWindowRect(ok, &button);
+                    okInside = ok != nullptr && IsWindowVisible(ok) && Inside(window, button);
+                    okText = TextOf(ok);
+                    PostMessageW(up, WM_COMMAND, IDOK, 0);
+                    return true;
+                  }};
+  {
+    ScopedWorkingDirectory inside(dir.Path());
+    RunDialog(dialog, script);
+  }
+  std::size_t named = 0;
+  for (std::size_t at = text.find(L"shared "); at != std::wstring::npos;
+       at = text.find(L"shared ", at + 1)) {
+    ++named;
+  }
+  EXPECT_GE(named, 300u);
+  EXPECT_EQ(text.find(L"\n"), text.find(L"\r\n") + 1) << "line breaks as an edit shows them";
+  EXPECT_EQ(style & (ES_MULTILINE | ES_READONLY | WS_VSCROLL), ES_MULTILINE | ES_READONLY | WS_VSCROLL);
+  EXPECT_GT(scrollRange, 0);
+  EXPECT_TRUE(fits);
+  EXPECT_TRUE(okInside);
+  EXPECT_FALSE(okText.empty());
+}
+
 // The progress window as the user meets it: its text and button, and each way to cancel.
 TEST_F(DialogWin32Test, TheProgressWindowShowsHowFarItIsAndEachWayToCancelStopsTheTask) {
   const struct {
