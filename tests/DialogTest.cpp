@@ -513,6 +513,7 @@ TEST_F(DialogTest, ForATreeOneBoxSaysWhatWasWrittenWithWhatToTell) {
   EXPECT_EQ(paths[0], m_dir / "A1.asc");
   ASSERT_EQ(m_boxes.Seen().size(), 1u);
   const SeenBox& box = m_boxes.Seen()[0];
+  EXPECT_FALSE(box.withDetails) << "a short summary is a plain message box";
   EXPECT_EQ(box.icon, QMessageBox::Warning);
   EXPECT_EQ(
       box.text.toStdString(),
@@ -597,10 +598,11 @@ TEST_F(DialogTest, ALongSummaryFitsTheScreenWithItsListsInATextAreaThatScrolls) 
   EXPECT_EQ(box.icon, QMessageBox::Warning);
   EXPECT_EQ(box.summary.toStdString(),
             "已生成" + m_dir.Path() + "/vornex.prg：共300个图纸，来自15个文件夹。");
-  EXPECT_TRUE(box.details.startsWith(QStringLiteral("另外，I-Deas不支持"))) << box.details.toStdString();
+  EXPECT_TRUE(box.details.startsWith(QStringLiteral("另外，I-Deas不支持")))
+      << box.details.toStdString();
   EXPECT_GE(box.details.count(QStringLiteral("共享 ")), 300);
-  EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " "
-                                    << frame.width() << "x" << frame.height();
+  EXPECT_TRUE(area.contains(frame))
+      << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
   EXPECT_TRUE(client.contains(ok));
   EXPECT_TRUE(okShown);
   EXPECT_TRUE(okFocused);
@@ -613,7 +615,7 @@ TEST_F(DialogTest, ALongSummaryFitsTheScreenWithItsListsInATextAreaThatScrolls) 
   EXPECT_EQ(readText, box.details);
   EXPECT_EQ(box.buttons,
             QStringList{QLocale::system().language() == QLocale::Chinese ? QStringLiteral("确定")
-                                                                           : QStringLiteral("OK")});
+                                                                         : QStringLiteral("OK")});
 }
 
 // The walk slowed down as on a share far away: the progress window comes up with the counts,

@@ -489,7 +489,8 @@ TEST_F(DialogWin32Test, ALongSummaryFitsTheWorkAreaWithItsListsInATextAreaThatSc
   }
   EXPECT_GE(named, 300u);
   EXPECT_EQ(text.find(L"\n"), text.find(L"\r\n") + 1) << "line breaks as an edit shows them";
-  EXPECT_EQ(style & (ES_MULTILINE | ES_READONLY | WS_VSCROLL), ES_MULTILINE | ES_READONLY | WS_VSCROLL);
+  EXPECT_EQ(style & (ES_MULTILINE | ES_READONLY | WS_VSCROLL),
+            ES_MULTILINE | ES_READONLY | WS_VSCROLL);
   EXPECT_GT(scrollRange, 0);
   EXPECT_TRUE(fits);
   EXPECT_TRUE(okInside);

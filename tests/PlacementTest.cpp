@@ -63,7 +63,7 @@ struct DetailsBoxCase {
   const char* label;
   RECT workArea;
   LONG lines;
-  RECT window;          // worked out by hand
+  RECT window;  // worked out by hand
   LONG detailsHeight;
 };
 
@@ -95,25 +95,24 @@ INSTANTIATE_TEST_SUITE_P(
     WorkAreas, DetailsBoxTest,
     testing::Values(
         // 620 + 8 wide; 10 + 32 + 10 + 54 + 10 + 24 + 10 + 30 = 180 tall: the least text area.
-        DetailsBoxCase{"AFewLinesGetTheLeastTextArea", {0, 0, 1024, 768}, 1, {198, 294, 826, 474},
-                       54},
+        DetailsBoxCase{
+            "AFewLinesGetTheLeastTextArea", {0, 0, 1024, 768}, 1, {198, 294, 826, 474}, 54},
         // 24 lines of the 300 wanted: 10 + 32 + 10 + 390 + 10 + 24 + 10 + 30 = 516.
-        DetailsBoxCase{"ManyLinesGetTheMostAndNoMore", {0, 0, 1024, 768}, 300, {198, 126, 826, 642},
-                       390},
+        DetailsBoxCase{
+            "ManyLinesGetTheMostAndNoMore", {0, 0, 1024, 768}, 300, {198, 126, 826, 642}, 390},
         // 480 tall: the text area gives way, 480 - 126 = 354, and the window fills the height.
-        DetailsBoxCase{"ASmallScreenShortensTheTextArea", {0, 0, 800, 480}, 300, {86, 0, 714, 480},
-                       354},
+        DetailsBoxCase{
+            "ASmallScreenShortensTheTextArea", {0, 0, 800, 480}, 300, {86, 0, 714, 480}, 354},
         // Narrower than the text would like: 400 - 8 - 20 = 372 wide, where the summary takes
         // three lines; 10 + 48 + 10 + 284 + 10 + 24 + 10 + 30 = 426 in 426.
-        DetailsBoxCase{"ANarrowScreenNarrowsTheBox", {0, 0, 400, 426}, 300, {0, 0, 400, 426},
-                       284},
+        DetailsBoxCase{"ANarrowScreenNarrowsTheBox", {0, 0, 400, 426}, 300, {0, 0, 400, 426}, 284},
         // Below the task bar, on a monitor to the left of the primary one.
-        DetailsBoxCase{"ASecondMonitorsWorkArea", {-1280, 40, 0, 1024}, 300, {-954, 274, -326, 790},
-                       390},
+        DetailsBoxCase{
+            "ASecondMonitorsWorkArea", {-1280, 40, 0, 1024}, 300, {-954, 274, -326, 790}, 390},
         // Smaller than the box can be: the summary cut to the icon's height, the text area to
         // what is left, 150 - 94 - 32 = 24; never larger than the area, OK inside it still.
-        DetailsBoxCase{"ATinyScreenKeepsTheWindowInsideIt", {0, 0, 320, 150}, 300, {0, 0, 320, 150},
-                       24}),
+        DetailsBoxCase{
+            "ATinyScreenKeepsTheWindowInsideIt", {0, 0, 320, 150}, 300, {0, 0, 320, 150}, 24}),
     [](const testing::TestParamInfo<DetailsBoxCase>& row) { return row.param.label; });
 
 struct FitsCase {

@@ -422,15 +422,15 @@ bool AfxFitsMessageBox(const std::string& text) {
 AfxDetailsBoxLayout AfxLayOutDetailsBox(const RECT& workArea, const AfxDetailsBoxMetrics& m) {
   const LONG areaWidth = workArea.right - workArea.left;
   const LONG areaHeight = workArea.bottom - workArea.top;
-  const LONG width = std::max<LONG>(
-      0, std::min(m.textWidth, areaWidth - m.frameWidth - 2 * m.margin));
+  const LONG width =
+      std::max<LONG>(0, std::min(m.textWidth, areaWidth - m.frameWidth - 2 * m.margin));
   const LONG besideIcon = m.iconSize > 0 ? m.iconSize + m.margin : 0;
   const LONG summaryWidth = std::max<LONG>(0, width - besideIcon);
   const LONG fixed = m.frameHeight + 4 * m.margin + m.buttonHeight;
   // The summary is a sentence or two; only on a tiny screen does it give way to the text area.
   LONG summaryHeight = m.summaryHeight ? m.summaryHeight(summaryWidth) : 0;
-  summaryHeight = std::max<LONG>(
-      0, std::min(summaryHeight, areaHeight - fixed - m.leastDetailsHeight));
+  summaryHeight =
+      std::max<LONG>(0, std::min(summaryHeight, areaHeight - fixed - m.leastDetailsHeight));
   const LONG top = std::max(summaryHeight, m.iconSize);
   LONG details = m.detailsHeight ? m.detailsHeight(width) : 0;
   details = std::min(std::max(details, m.leastDetailsHeight), m.mostDetailsHeight);
@@ -448,8 +448,8 @@ AfxDetailsBoxLayout AfxLayOutDetailsBox(const RECT& workArea, const AfxDetailsBo
   layout.button = RECT{clientWidth - m.margin - m.buttonWidth, buttonTop, clientWidth - m.margin,
                        buttonTop + m.buttonHeight};
   const LONG windowWidth = std::min(clientWidth + m.frameWidth, areaWidth);
-  const LONG windowHeight = std::min(buttonTop + m.buttonHeight + m.margin + m.frameHeight,
-                                     areaHeight);
+  const LONG windowHeight =
+      std::min(buttonTop + m.buttonHeight + m.margin + m.frameHeight, areaHeight);
   const POINT at = AfxCenteredPosition(workArea, windowWidth, windowHeight);
   layout.window = RECT{at.x, at.y, at.x + windowWidth, at.y + windowHeight};
   return layout;

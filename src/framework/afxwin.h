@@ -360,11 +360,11 @@ bool AfxFitsMessageBox(const std::string& text);
 
 /// What the box of a summary and its details is made of, in pixels, as a backend measures it.
 struct AfxDetailsBoxMetrics {
-  LONG frameWidth = 0;   ///< what the frame and the caption add to the client area
+  LONG frameWidth = 0;  ///< what the frame and the caption add to the client area
   LONG frameHeight = 0;
-  LONG margin = 0;       ///< around the parts and between them
-  LONG iconSize = 0;     ///< the icon's beside the summary; 0 for none
-  LONG textWidth = 0;    ///< the width of the text area where the screen has room
+  LONG margin = 0;     ///< around the parts and between them
+  LONG iconSize = 0;   ///< the icon's beside the summary; 0 for none
+  LONG textWidth = 0;  ///< the width of the text area where the screen has room
   LONG buttonWidth = 0;
   LONG buttonHeight = 0;
   LONG leastDetailsHeight = 0;  ///< a few lines: the text area is never smaller

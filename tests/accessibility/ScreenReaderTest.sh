@@ -39,4 +39,32 @@ check "nothing read as a filler: $(grep -c '^filler' "$work/read")" sh -c "! gre
 xdotool key Escape
 check "Esc still ends it" ended "$app"
 
+# The box of a long summary: the summary as a label, the text area named by it with all the lists
+# as its text, and OK.
+. "$here/../support/LongSummary.sh"
+long_tree "$work/tree"
+"$vornex" --recursive "$work/tree" >"$work/tree.log" 2>&1 &
+app=$!
+if focus_window CGM 10 "$app"; then
+  xdotool key Return
+  if check "the long summary's box comes up" focus_window '^vornex$' 60 "$app"; then
+    /usr/bin/python3 "$here/read-dialog.py" vornex >"$work/box" 2>"$work/box.err"
+    summary="已生成$work/tree/vornex.prg：共300个图纸，来自15个文件夹。"
+    while IFS='|' read -r role name; do
+      check "the box's $role read as: $name" grep -qxF "$role"$'\t'"$name" "$work/box"
+    done <<EOF2
+label|$summary
+text|$summary
+push button|OK
+EOF2
+    count=$(grep $'^text contents\t' "$work/box" | grep -o '共享 [0-9]*' | wc -l)
+    check "the text area's text read whole, its 300 folders: $count $(cat "$work/box.err")" [ "$count" -ge 300 ]
+    xdotool key Return
+  fi
+  check "Enter closes the box, and the program ends" ended "$app"
+else
+  fail "the dialog did not come up for the tree ($(cat "$work/tree.log"))"
+  kill "$app" 2>/dev/null
+fi
+
 finish

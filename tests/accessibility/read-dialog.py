@@ -1,5 +1,6 @@
 """Prints what a screen reader reads of vornex's dialog through at-spi: a line for the dialog and
-one for each of its controls, "ROLE<TAB>NAME", names with their line breaks as \\n. Waits up to
+one for each of its controls, "ROLE<TAB>NAME", names with their line breaks as \\n, and for a
+text area a line "text contents<TAB>TEXT" after it. Waits up to
 ten seconds for the dialog to appear on the accessibility bus."""
 import sys
 import time
@@ -36,6 +37,10 @@ def main(title):
                 continue
             name = child.name.replace("\n", "\\n")
             print("%s\t%s" % (child.getRoleName(), name))
+            if child.getRoleName() == "text":
+                # What a reader reads of a text area: its whole text.
+                text = child.queryText()
+                print("text contents\t%s" % text.getText(0, text.characterCount).replace("\n", "\\n"))
             walk(child)
     walk(window)
     return 0

@@ -645,7 +645,8 @@ int DetailsBox(HWND owner, const std::string& summary, const std::string& detail
   const QFontMetrics metrics(text->font());
   const QString whole = text->toPlainText();
   // What the text area adds around its lines: its frame, the document's margin, the scroll bar.
-  const int around = 2 * text->frameWidth() + 2 * static_cast<int>(text->document()->documentMargin());
+  const int around =
+      2 * text->frameWidth() + 2 * static_cast<int>(text->document()->documentMargin());
   const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text);
   const int lines = metrics.lineSpacing();
   AfxDetailsBoxMetrics m;
@@ -653,8 +654,8 @@ int DetailsBox(HWND owner, const std::string& summary, const std::string& detail
   m.frameHeight = frame.top() + frame.bottom();
   m.margin = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &box);
   m.iconSize = iconSize;
-  m.textWidth = std::max(metrics.averageCharWidth() * 80,
-                         metrics.horizontalAdvance(QChar(0x4E2D)) * 40);
+  m.textWidth =
+      std::max(metrics.averageCharWidth() * 80, metrics.horizontalAdvance(QChar(0x4E2D)) * 40);
   m.buttonWidth = buttons->sizeHint().width();
   m.buttonHeight = buttons->sizeHint().height();
   m.leastDetailsHeight = 3 * lines + around;

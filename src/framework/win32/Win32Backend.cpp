@@ -495,8 +495,7 @@ INT_PTR CALLBACK DetailsBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM l
     if ((texts->type & 0xF0) == MB_ICONERROR) icon = 32513;
     if ((texts->type & 0xF0) == MB_ICONINFORMATION) icon = 32516;
     SendDlgItemMessageW(hWnd, kDetailsIconId, STM_SETICON,
-                        reinterpret_cast<WPARAM>(::LoadIconW(nullptr, MAKEINTRESOURCEW(icon))),
-                        0);
+                        reinterpret_cast<WPARAM>(::LoadIconW(nullptr, MAKEINTRESOURCEW(icon))), 0);
     SetDlgItemTextW(hWnd, kDetailsSummaryId, texts->summary.c_str());
     // No limit but memory: the lists are long by nature.
     SendDlgItemMessageW(hWnd, kDetailsTextId, EM_SETLIMITTEXT, 0, 0);
@@ -538,7 +537,8 @@ std::wstring OkInTemplate(const WORD* words, std::size_t count) {
   };
   const auto text = [&] {
     std::wstring found;
-    while (inside && take(1) < count && words[at - 1] != 0) found += static_cast<wchar_t>(words[at - 1]);
+    while (inside && take(1) < count && words[at - 1] != 0)
+      found += static_cast<wchar_t>(words[at - 1]);
     return found;
   };
   // A name or, after 0xFFFF, a number.
@@ -550,11 +550,11 @@ std::wstring OkInTemplate(const WORD* words, std::size_t count) {
     return text();
   };
   if (count >= 2 && words[0] == 1 && words[1] == 0xFFFF) return {};  // the extended kind
-  take(2);  // style
+  take(2);                                                           // style
   const DWORD style = count >= 2 ? MAKELONG(words[0], words[1]) : 0;
   take(2);  // extended style
   const std::size_t items = count > at ? words[take(1)] : 0;
-  take(4);  // x, y, cx, cy
+  take(4);         // x, y, cx, cy
   nameOrNumber();  // menu
   nameOrNumber();  // class
   text();          // title
@@ -613,8 +613,8 @@ int DetailsBox(HWND owner, const std::string& summary, const std::string& detail
   writer.Text(L"MS Shell Dlg");
   writer.Item(SS_ICON, 7, 7, 21, 20, kDetailsIconId, 0x0082, L"");
   writer.Item(SS_LEFT | SS_NOPREFIX, 35, 7, 258, 20, kDetailsSummaryId, 0x0082, L"");
-  writer.Item(ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
-              7, 34, 286, 140, kDetailsTextId, 0x0081, L"");
+  writer.Item(ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7,
+              34, 286, 140, kDetailsTextId, 0x0081, L"");
   writer.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 243, 179, 50, 14, IDOK, 0x0080, OkText());
   DetailsBoxTexts texts{platform::ToUtf16(summary), WithCarriageReturns(platform::ToUtf16(details)),
                         type};
