@@ -385,9 +385,9 @@ int AfxMessageBoxWithDetails(LPCTSTR lpszSummary, LPCTSTR lpszDetails, UINT nTyp
   const std::string summary = lpszSummary != nullptr ? lpszSummary : "";
   std::string details = lpszDetails != nullptr ? lpszDetails : "";
   const std::string whole = details.empty() ? summary : summary + "\n" + details;
-  if (AfxFitsMessageBox(whole)) return AfxMessageBox(whole.c_str(), nType);
   // The line breaks that set the details apart in a plain box; the box's own layout does here.
   details.erase(0, details.find_first_not_of('\n'));
+  if (details.empty() || AfxFitsMessageBox(whole)) return AfxMessageBox(whole.c_str(), nType);
   if ((nType & 0xF0) == 0) nType |= MB_ICONWARNING;
   CWinApp* app = AfxGetApp();
   CWnd* mainWnd = AfxGetMainWnd();
