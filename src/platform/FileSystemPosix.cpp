@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -228,6 +229,21 @@ class CleanupSignalsBlocked {
   sigset_t m_previous;
 };
 
+// A share reached through FUSE (smbnetfs) may refuse to remove a file just closed: the close
+// reaches the file system after the removal, which for a file still open there is a rename to
+// .fuse_hidden*, and the server refuses to rename a file it holds open (EBUSY). Tried again until
+// the close has arrived, for a few seconds at most. A file this process has just created is
+// never busy otherwise.
+void RemoveJustClosed(const char* name) {
+  long pause = 1000000;  // nanoseconds: 1 ms, doubled up to 128 ms, about 5 s in all
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (unlink(name) == 0 || errno != EBUSY) return;
+    const timespec wait{0, pause};
+    nanosleep(&wait, nullptr);
+    if (pause < 128000000) pause *= 2;
+  }
+}
+
 class PosixReplacementFile final : public ReplacementFile {
  public:
   // Called with the cleanup signals blocked.
@@ -245,7 +261,7 @@ class PosixReplacementFile final : public ReplacementFile {
   ~PosixReplacementFile() override {
     CleanupSignalsBlocked blocked;
     if (m_fd >= 0) close(m_fd);
-    if (!m_committed) unlink(m_tempName.c_str());
+    if (!m_committed) RemoveJustClosed(m_tempName.c_str());
     Forget();
   }
 
