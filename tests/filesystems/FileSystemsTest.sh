@@ -249,8 +249,8 @@ nothing_else() {
     pass
     return
   fi
-  more=$(LC_ALL=C comm -13 <(printf '%s\n' "$3") <(printf '%s\n' "$now") | tr '\n' ' ')
-  missing=$(LC_ALL=C comm -23 <(printf '%s\n' "$3") <(printf '%s\n' "$now") | tr '\n' ' ')
+  more=$(LC_ALL=C comm -13 <(printf '%s\n' "$3") <(printf '%s\n' "$now") | paste -sd ' ' -)
+  missing=$(LC_ALL=C comm -23 <(printf '%s\n' "$3") <(printf '%s\n' "$now") | paste -sd ' ' -)
   fail "$1: nothing else: also there: ${more:-none}; missing: ${missing:-none}"
 }
 table=()
