@@ -4,12 +4,14 @@
 # or a Windows disk is read on Linux), SSHFS to an sshd on 127.0.0.1 (with and without the
 # server's posix-rename), and a Samba share on 127.0.0.1 through smbnetfs. On each: a first run,
 # a replacement, a read-only old file, a private old file, an old file another process holds
-# open, and a full disk. Each row checks the status, the one line said, the file's bytes and that
-# nothing else in the folder changed; a table of what came of each ends the output.
-# Usage: FileSystemsTest.sh VORNEXGEN
+# open, a run stopped by a signal while it writes, and a full disk. Each row checks the status,
+# the one line said, the file's bytes and that nothing else in the folder changed; a table of what
+# came of each ends the output.
+# Usage: FileSystemsTest.sh VORNEXGEN SLOWLISTING (the slowed listing, a module to preload)
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
 vornexgen=$(realpath "$1")
+slowlisting=$(realpath "$2")
 
 [ "$(id -u)" -eq 0 ] || skip "needs root, to mount file systems"
 [ -e /dev/loop-control ] || skip "this kernel has no loop devices"
@@ -341,6 +343,7 @@ run_rows() {  # run_rows LABEL ROOT HELD FULL
   else
     held_open_row "$fs" "$dir" "$held"
   fi
+  stopped_row "$fs" "$dir"
   if [ "$full" = "not tried" ]; then
     record "$fs" "full disk" "not tried: the file system hangs"
   else
@@ -377,6 +380,32 @@ held_open_row() {  # held_open_row LABEL DIR HELD
   for ((i = 0; i < 100; i++)); do [ "$(names "$dir")" = "$before" ] && break; sleep 0.1; done
   nothing_else "$fs, held open" "$dir" "$before"
   record "$fs" "held open" "status $status: $said"
+}
+
+# SIGTERM while the file is written (its walk slowed down): the old file stays, and the temporary
+# file goes, where a share refuses to remove a file still open as much as elsewhere.
+has_temporary() { grep -q '^vornex\.prg\..*\.tmp$' <<<"$(names "$1")"; }
+stopped_row() {  # stopped_row LABEL DIR
+  local fs=$1 dir=$2 path="$2/vornex.prg" before bytes pid status i
+  # Its bytes as they are: fusefat does not truncate a file rewritten in place.
+  printf 'old\r\n' >"$path"
+  bytes=$(od -An -tx1 <"$path")
+  before=$(names "$dir")
+  LD_PRELOAD=$slowlisting VORNEX_SLOW_LISTING=2000 ASAN_OPTIONS=verify_asan_link_order=0 \
+    "$vornexgen" "$dir" >/dev/null 2>&1 &
+  pid=$!
+  for ((i = 0; i < 600; i++)); do
+    has_temporary "$dir" && break
+    sleep 0.05
+  done
+  check "$fs, stopped: its temporary file appeared" has_temporary "$dir"
+  kill -TERM "$pid"
+  wait "$pid"
+  status=$?
+  check "$fs, stopped: ended by SIGTERM: status $status" [ "$status" -eq 143 ]
+  check "$fs, stopped: the old file kept" [ "$(od -An -tx1 <"$path")" = "$bytes" ]
+  nothing_else "$fs, stopped" "$dir" "$before"
+  record "$fs" "stopped" "status $status"
 }
 
 # A full disk: the new file cannot be written, the old one stays, nothing is left behind.
