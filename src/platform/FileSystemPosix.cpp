@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -177,17 +178,37 @@ class PosixFolder final : public Folder {
   bool m_searched = false;
 };
 
+// A share reached through FUSE (smbnetfs) may refuse to remove a file just closed: the close
+// reaches the file system after the removal, which for a file still open there is a rename to
+// .fuse_hidden*, and the server refuses to rename a file it holds open (EBUSY). Tried again until
+// the close has arrived, for a few seconds at most. A file this process has just created is
+// never busy otherwise.
+void RemoveJustClosed(const char* name) {
+  long pause = 1000000;  // nanoseconds: 1 ms, doubled up to 128 ms, about 5 s in all
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (unlink(name) == 0 || errno != EBUSY) return;
+    const timespec wait{0, pause};
+    nanosleep(&wait, nullptr);
+    if (pause < 128000000) pause *= 2;
+  }
+}
+
 // A temporary file must not outlive a process that a signal ends. The handler may only make
 // async-signal-safe calls, so the file's name is kept where it can read it without locks, in a
 // buffer of fixed size. The name is absolute, or relative to the working directory, which the
 // generation depends on and so never changes during one. One file at a time is covered, which is
-// all a generation writes.
+// all a generation writes. The file is closed before it is removed, where it is still open: a
+// share refuses to remove a file it holds open.
 constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
 char g_pendingName[PATH_MAX];
 volatile sig_atomic_t g_pendingSet = 0;
+volatile sig_atomic_t g_pendingFd = -1;
 
 extern "C" void RemovePendingAndDie(int signalNumber) {
-  if (g_pendingSet != 0) unlink(g_pendingName);
+  if (g_pendingSet != 0) {
+    if (g_pendingFd >= 0) close(g_pendingFd);
+    RemoveJustClosed(g_pendingName);
+  }
   // SA_RESETHAND has put back the default action; the signal is blocked until we return, and
   // then ends the process as it would have without us.
   raise(signalNumber);
@@ -235,6 +256,7 @@ class PosixReplacementFile final : public ReplacementFile {
       : m_fd(fd), m_tempName(std::move(tempName)), m_name(std::move(name)) {
     if (g_pendingSet == 0 && m_tempName.size() < sizeof g_pendingName) {
       std::memcpy(g_pendingName, m_tempName.c_str(), m_tempName.size() + 1);
+      g_pendingFd = m_fd;
       g_pendingSet = 1;
       m_pending = true;
     }
@@ -245,7 +267,7 @@ class PosixReplacementFile final : public ReplacementFile {
   ~PosixReplacementFile() override {
     CleanupSignalsBlocked blocked;
     if (m_fd >= 0) close(m_fd);
-    if (!m_committed) unlink(m_tempName.c_str());
+    if (!m_committed) RemoveJustClosed(m_tempName.c_str());
     Forget();
   }
 
@@ -314,8 +336,10 @@ class PosixReplacementFile final : public ReplacementFile {
       SetFromErrno(error, errno);
       return false;
     }
+    CleanupSignalsBlocked blocked;
     const int fd = m_fd;
     m_fd = -1;
+    if (m_pending) g_pendingFd = -1;
     if (close(fd) != 0 && errno != EINTR) {
       SetFromErrno(error, errno);
       return false;
@@ -372,7 +396,10 @@ class PosixReplacementFile final : public ReplacementFile {
   }
 
   void Forget() {
-    if (m_pending) g_pendingSet = 0;
+    if (m_pending) {
+      g_pendingSet = 0;
+      g_pendingFd = -1;
+    }
     m_pending = false;
   }
 

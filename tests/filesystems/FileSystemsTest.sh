@@ -4,12 +4,14 @@
 # or a Windows disk is read on Linux), SSHFS to an sshd on 127.0.0.1 (with and without the
 # server's posix-rename), and a Samba share on 127.0.0.1 through smbnetfs. On each: a first run,
 # a replacement, a read-only old file, a private old file, an old file another process holds
-# open, and a full disk. Each row checks the status, the one line said, the file's bytes and that
-# nothing else in the folder changed; a table of what came of each ends the output.
-# Usage: FileSystemsTest.sh VORNEXGEN
+# open, a run stopped by a signal while it writes, and a full disk. Each row checks the status,
+# the one line said, the file's bytes and that nothing else in the folder changed; a table of what
+# came of each ends the output.
+# Usage: FileSystemsTest.sh VORNEXGEN SLOWLISTING (the slowed listing, a module to preload)
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
 vornexgen=$(realpath "$1")
+slowlisting=$(realpath "$2")
 
 [ "$(id -u)" -eq 0 ] || skip "needs root, to mount file systems"
 [ -e /dev/loop-control ] || skip "this kernel has no loop devices"
@@ -240,6 +242,19 @@ file_systems=(
 # --- the rows ----------------------------------------------------------------------------------
 
 names() { (cd "$1" && LC_ALL=C ls -A | LC_ALL=C sort); }
+# nothing_else LABEL DIR EXPECTED: DIR holds the names EXPECTED (one a line, as `names` gives them)
+# and no others; a failure says which names are there beyond them and which are missing.
+nothing_else() {
+  local now more missing
+  now=$(names "$2")
+  if [ "$now" = "$3" ]; then
+    pass
+    return
+  fi
+  more=$(LC_ALL=C comm -13 <(printf '%s\n' "$3") <(printf '%s\n' "$now") | paste -sd ' ' -)
+  missing=$(LC_ALL=C comm -23 <(printf '%s\n' "$3") <(printf '%s\n' "$now") | paste -sd ' ' -)
+  fail "$1: nothing else: also there: ${more:-none}; missing: ${missing:-none}"
+}
 table=()
 record() { table+=("$(printf '%-30s %-12s %s' "$1" "$2" "$3")"); }
 
@@ -266,7 +281,8 @@ expect_written() {  # expect_written LABEL DIR DRAWINGS...
 
 run_rows() {  # run_rows LABEL ROOT HELD FULL
   local fs=$1 root=$2 held=$3 full=$4 dir before mode line
-  local path
+  local path written
+  written=$(printf '%s\n' A1.asc B2.asc vornex.prg)
 
   # A first run, then a replacement of what it wrote, and of a file someone else wrote.
   dir="$root/dwg"
@@ -277,7 +293,7 @@ run_rows() {  # run_rows LABEL ROOT HELD FULL
   check "$fs, first run: status 0, told: $said" [ "$status" -eq 0 ]
   check "$fs, first run: the one line" [ "$said" = "Wrote $path with 2 drawings." ]
   expect_written "$fs, first run" "$dir" A1.asc B2.asc
-  check "$fs, first run: nothing else" [ "$(names "$dir" | tr '\n' ' ')" = "A1.asc B2.asc vornex.prg " ]
+  nothing_else "$fs, first run" "$dir" "$written"
   record "$fs" "first run" "status $status: $said"
 
   printf 'old\r\n' >"$path"
@@ -285,7 +301,7 @@ run_rows() {  # run_rows LABEL ROOT HELD FULL
   check "$fs, replacement: status 0, told: $said" [ "$status" -eq 0 ]
   check "$fs, replacement: the one line" [ "$said" = "Wrote $path with 2 drawings." ]
   expect_written "$fs, replacement" "$dir" A1.asc B2.asc
-  check "$fs, replacement: nothing else" [ "$(names "$dir" | tr '\n' ' ')" = "A1.asc B2.asc vornex.prg " ]
+  nothing_else "$fs, replacement" "$dir" "$written"
   generate "$dir"
   check "$fs, replacement of its own file: status 0, told: $said" [ "$status" -eq 0 ]
   record "$fs" "replacement" "status $status: $said"
@@ -299,7 +315,7 @@ run_rows() {  # run_rows LABEL ROOT HELD FULL
     check "$fs, read-only: the one line: $said" \
       [ "$said" = "vornexgen: cannot write $path: Permission denied; nothing was changed" ]
     check "$fs, read-only: the old file kept" [ "$(cat "$path")" = $'old\r' ]
-    check "$fs, read-only: nothing else" [ "$(names "$dir")" = "$before" ]
+    nothing_else "$fs, read-only" "$dir" "$before"
     record "$fs" "read-only" "status $status: $said"
     chmod 0644 "$path"
   else
@@ -314,7 +330,7 @@ run_rows() {  # run_rows LABEL ROOT HELD FULL
     check "$fs, private: status 0, told: $said" [ "$status" -eq 0 ]
     check "$fs, private: the mode kept: $mode" [ "$mode" = 600 ]
     expect_written "$fs, private" "$dir" A1.asc B2.asc
-    check "$fs, private: nothing else" [ "$(names "$dir" | tr '\n' ' ')" = "A1.asc B2.asc vornex.prg " ]
+    nothing_else "$fs, private" "$dir" "$written"
     record "$fs" "0600" "status $status, mode $mode: $said"
   else
     record "$fs" "0600" "not kept: mode $(stat -c %a "$path") after chmod 0600"
@@ -327,6 +343,7 @@ run_rows() {  # run_rows LABEL ROOT HELD FULL
   else
     held_open_row "$fs" "$dir" "$held"
   fi
+  stopped_row "$fs" "$dir"
   if [ "$full" = "not tried" ]; then
     record "$fs" "full disk" "not tried: the file system hangs"
   else
@@ -361,8 +378,34 @@ held_open_row() {  # held_open_row LABEL DIR HELD
   unset 'holders[-1]'
   # FUSE keeps a replaced file that is still open as .fuse_hidden* until it is closed.
   for ((i = 0; i < 100; i++)); do [ "$(names "$dir")" = "$before" ] && break; sleep 0.1; done
-  check "$fs, held open: nothing else: $(names "$dir" | tr '\n' ' ')" [ "$(names "$dir")" = "$before" ]
+  nothing_else "$fs, held open" "$dir" "$before"
   record "$fs" "held open" "status $status: $said"
+}
+
+# SIGTERM while the file is written (its walk slowed down): the old file stays, and the temporary
+# file goes, where a share refuses to remove a file still open as much as elsewhere.
+has_temporary() { grep -q '^vornex\.prg\..*\.tmp$' <<<"$(names "$1")"; }
+stopped_row() {  # stopped_row LABEL DIR
+  local fs=$1 dir=$2 path="$2/vornex.prg" before bytes pid status i
+  # Its bytes as they are: fusefat does not truncate a file rewritten in place.
+  printf 'old\r\n' >"$path"
+  bytes=$(od -An -tx1 <"$path")
+  before=$(names "$dir")
+  LD_PRELOAD=$slowlisting VORNEX_SLOW_LISTING=2000 ASAN_OPTIONS=verify_asan_link_order=0 \
+    "$vornexgen" "$dir" >/dev/null 2>&1 &
+  pid=$!
+  for ((i = 0; i < 600; i++)); do
+    has_temporary "$dir" && break
+    sleep 0.05
+  done
+  check "$fs, stopped: its temporary file appeared" has_temporary "$dir"
+  kill -TERM "$pid"
+  wait "$pid"
+  status=$?
+  check "$fs, stopped: ended by SIGTERM: status $status" [ "$status" -eq 143 ]
+  check "$fs, stopped: the old file kept" [ "$(od -An -tx1 <"$path")" = "$bytes" ]
+  nothing_else "$fs, stopped" "$dir" "$before"
+  record "$fs" "stopped" "status $status"
 }
 
 # A full disk: the new file cannot be written, the old one stays, nothing is left behind.
@@ -381,7 +424,7 @@ full_disk_row() {  # full_disk_row LABEL ROOT
   check "$fs, full disk: one line that says nothing was changed: $said" \
     grep -qx 'vornexgen: cannot .*: [^;]*; nothing was changed' <<<"$said"
   check "$fs, full disk: the old file kept" [ "$(cat "$path")" = $'old\r' ]
-  check "$fs, full disk: nothing else: $(names "$dir" | wc -l) names" [ "$(names "$dir")" = "$before" ]
+  nothing_else "$fs, full disk" "$dir" "$before"
   record "$fs" "full disk" "status $status: $said"
   rm -f "$root"/filler-*
 }
