@@ -80,35 +80,42 @@ class FolderNames {
   std::string m_names;
 };
 
-// Which names a walk has met, and in which folder last. A name is kept as a 64-bit fingerprint
+// Which names a walk has met, and in which folder last. A name is kept as a 62-bit fingerprint
 // only, so that memory is a few bytes a drawing, not its name; two names alike in print are
-// taken for one at odds of one in 2^64.
+// taken for one at odds of one in 2^62, which would cost a warning too many, never a drawing.
+// One folder keeps no folders: 8 bytes a slot; a tree 12.
 class NamesSeen {
  public:
-  static constexpr std::uint32_t kNotKept = 0xFFFFFFFF;
+  static constexpr std::uint64_t kKey = (std::uint64_t{1} << 62) - 1;
+  /// A warning was made for the name standing twice in the folder it was met in last.
+  static constexpr std::uint64_t kToldHere = std::uint64_t{1} << 62;
+  /// A warning was made for the name standing in more than one folder.
+  static constexpr std::uint64_t kToldAcross = std::uint64_t{1} << 63;
 
-  struct Slot {
-    std::uint64_t fingerprint = 0;  ///< 0: an empty slot
-    std::uint32_t folder = 0;       ///< where it was met last
-    std::uint32_t sameName = 0;     ///< 1 + its index in Report::sameNames, or kNotKept
-  };
+  explicit NamesSeen(bool folders) : m_withFolders(folders) {}
 
   // The slot of `name`, new with `folder` if the name was not met before (`isNew`).
-  Slot& Meet(std::string_view name, std::uint32_t folder, bool& isNew) {
-    if ((m_used + 1) * 4 > m_size * 3) Grow();
-    const std::uint64_t fingerprint = Fingerprint(name);
-    Slot& slot = Find(fingerprint);
-    isNew = slot.fingerprint == 0;
+  std::size_t Meet(std::string_view name, std::uint32_t folder, bool& isNew) {
+    if ((m_used + 1) * 5 > m_keys.size() * 4) Grow();
+    const std::uint64_t key = Fingerprint(name);
+    const std::size_t at = Find(key);
+    isNew = m_keys[at] == 0;
     if (isNew) {
-      slot.fingerprint = fingerprint;
-      slot.folder = folder;
+      m_keys[at] = key;
+      if (m_withFolders) m_folders[at] = folder;
       ++m_used;
     }
-    return slot;
+    return at;
   }
 
- private:
-  // FNV-1a over the name with ASCII letters folded, then mixed so that the low bits index well.
+  std::uint64_t& Flags(std::size_t slot) { return m_keys[slot]; }
+  std::uint32_t Folder(std::size_t slot) const { return m_withFolders ? m_folders[slot] : 0; }
+  void SetFolder(std::size_t slot, std::uint32_t folder) {
+    if (m_withFolders) m_folders[slot] = folder;
+  }
+
+  // FNV-1a over the name with ASCII letters folded, then mixed so that the low bits index well;
+  // never 0, which marks an empty slot.
   static std::uint64_t Fingerprint(std::string_view name) {
     std::uint64_t hash = 14695981039346656037ULL;
     for (const char c : name) {
@@ -119,32 +126,91 @@ class NamesSeen {
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDULL;
     hash ^= hash >> 33;
+    hash &= kKey;
     return hash == 0 ? 1 : hash;
   }
 
-  Slot& Find(std::uint64_t fingerprint) {
-    const std::size_t mask = m_size - 1;
-    std::size_t at = static_cast<std::size_t>(fingerprint) & mask;
-    while (m_slots[at].fingerprint != 0 && m_slots[at].fingerprint != fingerprint) {
-      at = (at + 1) & mask;
-    }
-    return m_slots[at];
+ private:
+  std::size_t Find(std::uint64_t key) const {
+    const std::size_t mask = m_keys.size() - 1;
+    std::size_t at = static_cast<std::size_t>(key) & mask;
+    while (m_keys[at] != 0 && (m_keys[at] & kKey) != key) at = (at + 1) & mask;
+    return at;
   }
 
-  // Four times larger each time: fewer slots moved than in doubling, where a walk is mostly
-  // waiting on memory.
   void Grow() {
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(old.empty() ? 4096 : old.size() * 4, Slot{});
-    m_size = m_slots.size();
-    for (const Slot& slot : old) {
-      if (slot.fingerprint != 0) Find(slot.fingerprint) = slot;
+    std::vector<std::uint64_t> keys = std::move(m_keys);
+    std::vector<std::uint32_t> folders = std::move(m_folders);
+    m_keys.assign(keys.empty() ? 1024 : keys.size() * 2, 0);
+    if (m_withFolders) m_folders.assign(m_keys.size(), 0);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == 0) continue;
+      const std::size_t at = Find(keys[i] & kKey);
+      m_keys[at] = keys[i];
+      if (m_withFolders) m_folders[at] = folders[i];
     }
   }
 
-  std::vector<Slot> m_slots;
-  std::size_t m_size = 0;
+  bool m_withFolders;
+  std::vector<std::uint64_t> m_keys;  ///< fingerprint and flags; 0: an empty slot
+  std::vector<std::uint32_t> m_folders;
   std::size_t m_used = 0;
+};
+
+// The folders a walk has listed, by their identity, so that one reached again by any path (a
+// bind mount beside its original, a share mounted twice) is walked once. The whole identity is
+// kept, not a fingerprint: two folders taken for one would lose one's drawings. Each volume's
+// file numbers are a table of their own, 8 bytes a slot, and a walk mostly stays on one volume.
+class FoldersWalked {
+ public:
+  // Keeps `id` and returns true, or false where it was kept before.
+  bool Add(const platform::FolderId& id) {
+    Volume* volume = nullptr;
+    for (Volume& known : m_volumes) {
+      if (known.volume == id.volume) volume = &known;
+    }
+    if (volume == nullptr) volume = &m_volumes.emplace_back(Volume{id.volume, {}, 0, false});
+    if (id.file == 0) {  // 0 marks an empty slot
+      const bool isNew = !volume->hasZero;
+      volume->hasZero = true;
+      return isNew;
+    }
+    if ((volume->used + 1) * 5 > volume->slots.size() * 4) Grow(*volume);
+    std::uint64_t& slot = Find(*volume, id.file);
+    if (slot != 0) return false;
+    slot = id.file;
+    ++volume->used;
+    return true;
+  }
+
+ private:
+  struct Volume {
+    unsigned long long volume;
+    std::vector<std::uint64_t> slots;
+    std::size_t used;
+    bool hasZero;
+  };
+
+  static std::uint64_t& Find(Volume& volume, std::uint64_t file) {
+    std::uint64_t hash = file;  // inode numbers come in runs: mixed, so that runs do not cluster
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    const std::size_t mask = volume.slots.size() - 1;
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    while (volume.slots[at] != 0 && volume.slots[at] != file) at = (at + 1) & mask;
+    return volume.slots[at];
+  }
+
+  static void Grow(Volume& volume) {
+    std::vector<std::uint64_t> old = std::move(volume.slots);
+    volume.slots.assign(old.empty() ? 64 : old.size() * 2, 0);
+    for (const std::uint64_t file : old) {
+      if (file != 0) Find(volume, file) = file;
+    }
+  }
+
+  std::vector<Volume> m_volumes;
 };
 
 // A folder of a walk: how its path is written, how it is told, and its subfolders still to walk.
@@ -154,7 +220,6 @@ struct Level {
     std::string shortName;
   };
   std::unique_ptr<platform::Folder> folder;  ///< let go once no subfolder is left to open
-  platform::FolderId id;
   std::vector<Subfolder> subfolders;
   std::size_t next = 0;
   std::string written;          ///< its path as drawing blocks write it
@@ -237,7 +302,6 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   if (options.recursive) {
     levels[0].folder = fileSystem.OpenCurrentDirectory(report.error);
     if (levels[0].folder) {
-      levels[0].id = levels[0].folder->Id();
       search = levels[0].folder->FindEntries(kSearchPattern, true, report.error);
     }
   } else {
@@ -246,7 +310,56 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   if (!search) return Fail(report, Step::kListDirectory);
 
   FolderNames folderNames(report.directory);
-  NamesSeen namesSeen;
+  FoldersWalked foldersWalked;
+  if (levels[0].folder) foldersWalked.Add(levels[0].folder->Id());
+  NamesSeen namesSeen(options.recursive);
+  // The warnings kept for names in more than one folder, and for names twice in the folder being
+  // listed, by fingerprint: few, and looked up only when a name is met again.
+  std::vector<std::pair<std::uint64_t, std::size_t>> acrossKept;
+  std::vector<std::pair<std::uint64_t, std::size_t>> hereKept;
+  const auto meetName = [&](const std::string& drawing, std::uint32_t folder) {
+    bool isNew = false;
+    const std::size_t slot = namesSeen.Meet(drawing, folder, isNew);
+    if (isNew) return;
+    std::uint64_t& flags = namesSeen.Flags(slot);
+    const std::uint64_t key = flags & NamesSeen::kKey;
+    if (namesSeen.Folder(slot) == folder) {
+      // A folder's names all come in its own listing: met in it last, met twice in it, in
+      // another letter case.
+      if ((flags & NamesSeen::kToldHere) == 0) {
+        flags |= NamesSeen::kToldHere;
+        ++report.sameNamesCount;
+        if (report.sameNames.size() < Report::kMaxNamesKept) {
+          report.sameNames.push_back({drawing, {folderNames.FullPath(folder)}, 1, {}, 1});
+          hereKept.emplace_back(key, report.sameNames.size() - 1);
+        }
+      }
+      for (const auto& [kept, index] : hereKept) {
+        if (kept != key) continue;
+        SameName& same = report.sameNames[index];
+        if (++same.nameCount <= Report::kMaxNamesListed) same.names.push_back(drawing);
+      }
+      return;
+    }
+    flags &= ~NamesSeen::kToldHere;
+    if ((flags & NamesSeen::kToldAcross) == 0) {
+      flags |= NamesSeen::kToldAcross;
+      ++report.sameNamesCount;
+      if (report.sameNames.size() < Report::kMaxNamesKept) {
+        report.sameNames.push_back(
+            {drawing, {folderNames.FullPath(namesSeen.Folder(slot))}, 1, {}, 0});
+        acrossKept.emplace_back(key, report.sameNames.size() - 1);
+      }
+    }
+    for (const auto& [kept, index] : acrossKept) {
+      if (kept != key) continue;
+      SameName& same = report.sameNames[index];
+      if (++same.folderCount <= Report::kMaxNamesListed) {
+        same.folders.push_back(folderNames.FullPath(folder));
+      }
+    }
+    namesSeen.SetFolder(slot, folder);
+  };
   std::string buffer;
   buffer.reserve(kFlushSize + 1024);
   std::string name;
@@ -322,28 +435,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
           above.tellShortForm = above.tellRejected = false;
         }
       }
-      if (options.recursive) {
-        bool isNew = false;
-        NamesSeen::Slot& seen = namesSeen.Meet(name, level.record, isNew);
-        if (!isNew && seen.folder != level.record) {
-          if (seen.sameName == 0) {
-            ++report.sameNamesCount;
-            if (report.sameNames.size() < Report::kMaxNamesKept) {
-              report.sameNames.push_back({name, {folderNames.FullPath(seen.folder)}, 1});
-              seen.sameName = static_cast<std::uint32_t>(report.sameNames.size());
-            } else {
-              seen.sameName = NamesSeen::kNotKept;
-            }
-          }
-          if (seen.sameName != NamesSeen::kNotKept) {
-            SameName& same = report.sameNames[seen.sameName - 1];
-            if (++same.folderCount <= Report::kMaxNamesListed) {
-              same.folders.push_back(folderNames.FullPath(level.record));
-            }
-          }
-          seen.folder = level.record;
-        }
-      }
+      meetName(name, level.record);
       if (buffer.size() >= kFlushSize) {
         if (!file->Write(buffer.data(), buffer.size(), report.error)) {
           return Fail(report, Step::kWriteFile);
@@ -352,6 +444,30 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
       }
     }
     search.reset();
+    if (!hereKept.empty() && listing.code == 0) {
+      // The first of each name met twice here was met before it was known to be: the names as
+      // they stand come from a second listing, of this folder only, and only where it lists them
+      // all again.
+      platform::SystemError again;
+      auto names = options.recursive ? level.folder->FindEntries(kSearchPattern, false, again)
+                                     : fileSystem.FindEntries(kSearchPattern, again);
+      std::vector<std::vector<std::string>> found(hereKept.size());
+      std::vector<std::size_t> counts(hereKept.size());
+      while (names && names->Next(name, again)) {
+        if (++sinceTold == kProgressEvery && !tellProgress()) return Fail(report, Step::kCancelled);
+        if (!names->NameIsExact() || FindUnsafeByte(name)) continue;
+        const std::uint64_t key = NamesSeen::Fingerprint(name);
+        for (std::size_t i = 0; i < hereKept.size(); ++i) {
+          if (hereKept[i].first != key) continue;
+          if (++counts[i] <= Report::kMaxNamesListed) found[i].push_back(name);
+        }
+      }
+      for (std::size_t i = 0; names && again.code == 0 && i < hereKept.size(); ++i) {
+        SameName& same = report.sameNames[hereKept[i].second];
+        if (counts[i] == same.nameCount) same.names = std::move(found[i]);
+      }
+      hereKept.clear();
+    }
     ++report.foldersWalked;
     if (listing.code != 0) {
       // A list cut short would silently drop drawings: for the top folder that is a failure, not
@@ -388,10 +504,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
         Keep(report.unreadFolders, report.unreadFoldersCount, UnreadFolder{relative, entering});
         continue;
       }
-      const platform::FolderId id = folder->Id();
-      bool metTwice = false;
-      for (const Level& above : levels) metTwice = metTwice || above.id == id;
-      if (metTwice) {
+      if (!foldersWalked.Add(folder->Id())) {
         Keep(report.foldersMetTwice, report.foldersMetTwiceCount, relative);
         continue;
       }
@@ -402,7 +515,6 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
       }
       Level child;
       child.folder = std::move(folder);
-      child.id = id;
       child.relative = relative;
       std::string part = sub.name;
       if (!IdeasAccepts(sub.name) && parent.accepted) {
