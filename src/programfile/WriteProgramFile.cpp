@@ -160,7 +160,8 @@ class NamesSeen {
 // The folders a walk has listed, by their identity, so that one reached again by any path (a
 // bind mount beside its original, a share mounted twice) is walked once. The whole identity is
 // kept, not a fingerprint: two folders taken for one would lose one's drawings. Each volume's
-// file numbers are a table of their own, 8 bytes a slot, and a walk mostly stays on one volume.
+// file numbers are a table of their own, 8 bytes a slot, filled up to seven in eight before it
+// doubles: 9 to 18 bytes a folder. A walk mostly stays on one volume.
 class FoldersWalked {
  public:
   // Keeps `id` and returns true, or false where it was kept before.
@@ -175,7 +176,7 @@ class FoldersWalked {
       volume->hasZero = true;
       return isNew;
     }
-    if ((volume->used + 1) * 5 > volume->slots.size() * 4) Grow(*volume);
+    if ((volume->used + 1) * 8 > volume->slots.size() * 7) Grow(*volume);
     std::uint64_t& slot = Find(*volume, id.file);
     if (slot != 0) return false;
     slot = id.file;
