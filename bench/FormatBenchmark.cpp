@@ -3,9 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "programfile/Format.h"
+#include "programfile/NamesSeen.h"
 
 namespace {
 
@@ -39,6 +42,23 @@ void BM_IsPlain(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_IsPlain)->Arg(20)->Arg(255);
+
+// The same-name check's share of a drawing: each name met once, in one folder (no folders kept)
+// and in a tree's, at a folder's size and at an archive's.
+void BM_NamesSeen(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> names(count);
+  for (std::size_t i = 0; i < count; ++i) names[i] = "drawing-" + std::to_string(i) + ".asc";
+  for (auto _ : state) {
+    programfile::NamesSeen seen(state.range(1) != 0);
+    bool isNew = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      benchmark::DoNotOptimize(seen.Meet(names[i], static_cast<std::uint32_t>(i / 10), isNew));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_NamesSeen)->ArgsProduct({{1000, 100000, 1000000}, {0, 1}});
 
 }  // namespace
 
