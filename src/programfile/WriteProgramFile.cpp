@@ -1,5 +1,6 @@
 #include "programfile/WriteProgramFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -162,6 +163,47 @@ std::string JoinRelative(const std::string& relative, const std::string& name) {
   return relative.empty() ? name : relative + platform::kPathSeparator + name;
 }
 
+// The names of the working directory that differ only in letter case, from the fingerprints of
+// its drawings' names, told in `report`. Sorted, they show which stand more than once; the names
+// themselves come from a second listing, only where some do. False where `progress` stopped it.
+bool TellSameNames(platform::FileSystem& fileSystem, std::vector<std::uint64_t>& fingerprints,
+                   Report& report, const std::function<bool()>& goOn) {
+  std::sort(fingerprints.begin(), fingerprints.end());
+  std::vector<std::pair<std::uint64_t, std::size_t>> shared;  // fingerprint, how many
+  for (std::size_t at = 0; at < fingerprints.size();) {
+    std::size_t end = at + 1;
+    while (end < fingerprints.size() && fingerprints[end] == fingerprints[at]) ++end;
+    if (end - at > 1) shared.emplace_back(fingerprints[at], end - at);
+    at = end;
+  }
+  std::vector<std::uint64_t>().swap(fingerprints);
+  if (shared.empty()) return true;
+  report.sameNamesCount = shared.size();
+  // In the order the listing gives their first names.
+  std::vector<std::size_t> kept(shared.size(), SIZE_MAX);
+  platform::SystemError error;
+  const auto names = fileSystem.FindEntries(kSearchPattern, error);
+  std::string name;
+  std::size_t sinceTold = 0;
+  while (names && names->Next(name, error)) {
+    if (++sinceTold == kProgressEvery && !goOn()) return false;
+    if (!names->NameIsExact() || FindUnsafeByte(name)) continue;
+    const std::uint64_t key = NamesSeen::Fingerprint(name);
+    const auto at =
+        std::lower_bound(shared.begin(), shared.end(), std::make_pair(key, std::size_t{0}));
+    if (at == shared.end() || at->first != key) continue;
+    std::size_t& index = kept[static_cast<std::size_t>(at - shared.begin())];
+    if (index == SIZE_MAX) {
+      if (report.sameNames.size() == Report::kMaxNamesKept) continue;
+      report.sameNames.push_back({name, {report.directory}, 1, {}, at->second});
+      index = report.sameNames.size() - 1;
+    }
+    SameName& same = report.sameNames[index];
+    if (same.names.size() < Report::kMaxNamesListed) same.names.push_back(name);
+  }
+  return true;
+}
+
 }  // namespace
 
 // The short form of a path part I-Deas does not take, where the system has one that it takes and
@@ -237,7 +279,10 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   FolderNames folderNames(report.directory);
   FoldersWalked foldersWalked;
   if (levels[0].folder) foldersWalked.Add(levels[0].folder->Id());
-  NamesSeen namesSeen(options.recursive);
+  NamesSeen namesSeen(true);
+  // One folder's names, as fingerprints, looked at all together once it is listed: in a table
+  // that each name would reach at random, a folder of a million costs more time than its listing.
+  std::vector<std::uint64_t> fingerprints;
   // The warnings kept for names in more than one folder, and for names twice in the folder being
   // listed, by fingerprint: few, and looked up only when a name is met again.
   std::vector<std::pair<std::uint64_t, std::size_t>> acrossKept;
@@ -360,7 +405,11 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
           above.tellShortForm = above.tellRejected = false;
         }
       }
-      meetName(name, level.record);
+      if (options.recursive) {
+        meetName(name, level.record);
+      } else {
+        fingerprints.push_back(NamesSeen::Fingerprint(name));
+      }
       if (buffer.size() >= kFlushSize) {
         if (!file->Write(buffer.data(), buffer.size(), report.error)) {
           return Fail(report, Step::kWriteFile);
@@ -369,6 +418,10 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
       }
     }
     search.reset();
+    if (!options.recursive && listing.code == 0 &&
+        !TellSameNames(fileSystem, fingerprints, report, tellProgress)) {
+      return Fail(report, Step::kCancelled);
+    }
     if (!hereKept.empty() && listing.code == 0) {
       // The first of each name met twice here was met before it was known to be: the names as
       // they stand come from a second listing, of this folder only, and only where it lists them
