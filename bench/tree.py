@@ -51,7 +51,8 @@ def main():
     args = parser.parse_args()
     vornexgen, floor, peakrss = (os.path.abspath(p) for p in (args.vornexgen, args.floor,
                                                                 args.peakrss))
-    shapes = [(f'{args.folders:,} folders, 10 levels', args.folders, 10), ('10 folders, 1 level', 10, 1)]
+    shapes = [(f'{args.folders:,} folders, 10 levels', args.folders, 10),
+              ('10 folders, 1 level', 10, 1)]
     results = {}
     for label, folders, depth in shapes:
         print(f'preparing {args.drawings} drawings in {label} ...', file=sys.stderr, flush=True)
