@@ -12,7 +12,8 @@ namespace programfile {
 /// more than once. A name is kept as a 62-bit fingerprint
 // only, so that memory is a few bytes a drawing, not its name; two names alike in print are
 // taken for one at odds of one in 2^62, which would cost a warning too many, never a drawing.
-// One folder keeps no folders: 8 bytes a slot; a tree 12. The table doubles once four fifths full.
+// With folders, as a tree's walk keeps them, 12 bytes a slot; without, 8. The table doubles once
+// four fifths full.
 class NamesSeen {
  public:
   static constexpr std::uint64_t kKey = (std::uint64_t{1} << 62) - 1;
