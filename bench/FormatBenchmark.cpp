@@ -70,6 +70,8 @@ void BM_OneFolderNames(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::uint64_t> fingerprints;
     for (const std::string& name : names) {
+      // Grown as the generator grows it, which cannot know a folder's size before listing it.
+      // NOLINTNEXTLINE(performance-inefficient-vector-operation)
       fingerprints.push_back(programfile::NamesSeen::Fingerprint(name));
     }
     std::sort(fingerprints.begin(), fingerprints.end());
