@@ -3,9 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "programfile/Format.h"
+#include "programfile/NamesSeen.h"
 
 namespace {
 
@@ -39,6 +43,43 @@ void BM_IsPlain(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_IsPlain)->Arg(20)->Arg(255);
+
+// The same-name check's share of a drawing in a tree's walk: each name met once, ten a folder, at
+// a folder's size and at an archive's.
+void BM_NamesSeen(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> names(count);
+  for (std::size_t i = 0; i < count; ++i) names[i] = "drawing-" + std::to_string(i) + ".asc";
+  for (auto _ : state) {
+    programfile::NamesSeen seen(true);
+    bool isNew = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      benchmark::DoNotOptimize(seen.Meet(names[i], static_cast<std::uint32_t>(i / 10), isNew));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_NamesSeen)->Arg(1000)->Arg(100000)->Arg(1000000);
+
+// One folder's run: each name's fingerprint kept in a list, sorted once the folder is listed and
+// looked over for two alike, as the generator does.
+void BM_OneFolderNames(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> names(count);
+  for (std::size_t i = 0; i < count; ++i) names[i] = "drawing-" + std::to_string(i) + ".asc";
+  for (auto _ : state) {
+    std::vector<std::uint64_t> fingerprints;
+    for (const std::string& name : names) {
+      // Grown as the generator grows it, which cannot know a folder's size before listing it.
+      // NOLINTNEXTLINE(performance-inefficient-vector-operation)
+      fingerprints.push_back(programfile::NamesSeen::Fingerprint(name));
+    }
+    std::sort(fingerprints.begin(), fingerprints.end());
+    benchmark::DoNotOptimize(std::adjacent_find(fingerprints.begin(), fingerprints.end()));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OneFolderNames)->Arg(1000)->Arg(100000)->Arg(1000000);
 
 }  // namespace
 

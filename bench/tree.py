@@ -46,10 +46,13 @@ def main():
     parser.add_argument('--data', required=True)
     parser.add_argument('--drawings', type=int, default=100000)
     parser.add_argument('--runs', type=int, default=7)
+    parser.add_argument('--folders', type=int, default=10000,
+                        help='folders of the many-folder tree (10 levels deep)')
     args = parser.parse_args()
     vornexgen, floor, peakrss = (os.path.abspath(p) for p in (args.vornexgen, args.floor,
                                                                 args.peakrss))
-    shapes = [('10,000 folders, 10 levels', 10000, 10), ('10 folders, 1 level', 10, 1)]
+    shapes = [(f'{args.folders:,} folders, 10 levels', args.folders, 10),
+              ('10 folders, 1 level', 10, 1)]
     results = {}
     for label, folders, depth in shapes:
         print(f'preparing {args.drawings} drawings in {label} ...', file=sys.stderr, flush=True)
@@ -80,7 +83,8 @@ def main():
     growth = (many[1]['vornexgen -r'] - few[1]['vornexgen -r']) / 1024
     print(f'time in the tree: {ratio:.3f} x floor (target {TARGET_TIME_RATIO}) '
           f'{"met" if ratio <= TARGET_TIME_RATIO else "MISSED"}')
-    print(f'memory, 10,000 folders over 10: {growth:+.2f} MiB (target {TARGET_MEMORY_MIB}) '
+    print(f'memory, {args.folders:,} folders over 10: {growth:+.2f} MiB '
+          f'({growth * 1024 * 1024 / args.folders:.1f} bytes a folder; target {TARGET_MEMORY_MIB}) '
           f'{"met" if growth <= TARGET_MEMORY_MIB else "MISSED"}')
 
 

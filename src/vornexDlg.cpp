@@ -87,6 +87,23 @@ void Tell(const std::string& message, std::size_t summaryLength, UINT type) {
   AfxMessageBoxWithDetails(summary.c_str(), details.c_str(), type);
 }
 
+// Names of one folder that differ only in letter case, one group a line: its names, and in a
+// tree, its folder.
+std::string SameNamesHere(const programfile::SameName& same, bool withFolder) {
+  std::string names;
+  for (const std::string& name : same.names) names += (names.empty() ? "" : "，") + Shown(name);
+  if (same.nameCount > same.names.size()) {
+    std::string more;
+    AfxFormatString1(more, IDS_LEFT_OUT_MORE,
+                     std::to_string(same.nameCount - same.names.size()).c_str());
+    names += more;
+  }
+  if (!withFolder) return names;
+  std::string entry;
+  AfxFormatString2(entry, IDS_SAME_NAME_ONE_FOLDER, names.c_str(), Shown(same.folders[0]).c_str());
+  return entry;
+}
+
 // One part of the tree's summary: `format` with the lines of `entries`, as many as a box lists
 // and the number of the rest; nothing where there are none.
 template <typename T, typename Describe>
@@ -138,6 +155,7 @@ void TellTree(const programfile::Report& report) {
   message += Section(
       IDS_TREE_SAME_NAMES, report.sameNames, report.sameNamesCount,
       [](const programfile::SameName& same) {
+        if (same.folderCount == 1) return SameNamesHere(same, true);
         std::string folders;
         for (const std::string& folder : same.folders) {
           folders += (folders.empty() ? "" : "，") + Shown(folder);
@@ -233,6 +251,21 @@ void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
     }
   } else if (!rejected.empty()) {
     AfxFormatString2(message, IDS_IDEAS_REJECTS, path.c_str(), rejected.c_str());
+  }
+  if (report.sameNamesCount > 0) {
+    std::string names;
+    for (std::size_t i = 0; i < report.sameNames.size() && i < kListed; ++i) {
+      names += (i == 0 ? "" : "\n") + SameNamesHere(report.sameNames[i], false);
+    }
+    names += MoreLine(report.sameNamesCount);
+    std::string section;
+    if (message.empty()) {
+      AfxFormatString2(section, IDS_SAME_NAMES, path.c_str(), names.c_str());
+    } else {
+      AfxFormatString1(section, IDS_SAME_NAMES_ALSO, names.c_str());
+      section = "\n\n" + section;
+    }
+    message += section;
   }
   if (!report.oldFileAside.empty()) {
     std::string format;

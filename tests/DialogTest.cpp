@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -515,15 +516,40 @@ TEST_F(DialogTest, ForATreeOneBoxSaysWhatWasWrittenWithWhatToTell) {
   const SeenBox& box = m_boxes.Seen()[0];
   EXPECT_FALSE(box.withDetails) << "a short summary is a plain message box";
   EXPECT_EQ(box.icon, QMessageBox::Warning);
-  EXPECT_EQ(
-      box.text.toStdString(),
-      "已生成" + m_dir.Path() +
-          "/vornex.prg：共3个图纸，来自3个文件夹。\n\n"
-          "下列文件或文件夹的名称中含有程序文件无法写入的字符，没有列入文件：\n"
-          "plain/say\"no\".asc（含有双引号）\n请改名后再次生成。\n\n"
-          "下列名称出现在多个文件夹中。I-Deas按图纸名称写入CGM文件，这些图纸的CGM文件会互相覆盖："
-          "\na1.ASC：" +
-          m_dir.Path() + "，" + m_dir.Path() + "/sub/deeper");
+  EXPECT_EQ(box.text.toStdString(),
+            "已生成" + m_dir.Path() +
+                "/vornex.prg：共3个图纸，来自3个文件夹。\n\n"
+                "下列文件或文件夹的名称中含有程序文件无法写入的字符，没有列入文件：\n"
+                "plain/say\"no\".asc（含有双引号）\n请改名后再次生成。\n\n"
+                "下列名称出现了不止一次：在多个文件夹中，或在同一文件夹中只有字母大小写不同。"
+                "I-Deas按图纸名称写入CGM文件，这些图纸的CGM文件会互相覆盖："
+                "\na1.ASC：" +
+                m_dir.Path() + "，" + m_dir.Path() + "/sub/deeper");
+}
+
+// Names of one folder that differ only in letter case take one CGM name: the box says so for one
+// folder's run too, and the file lists them all.
+TEST_F(DialogTest, NamesOfOneFolderDifferingInLetterCaseAreTold) {
+  WriteFile(m_dir / "A1.asc", "drawing");
+  WriteFile(m_dir / "a1.ASC", "drawing");
+  std::vector<std::string> twins;  // in the listing's order
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "A1.asc" || name == "a1.ASC") twins.push_back(name);
+  }
+  VORNEX_REQUIRE(twins.size() == 2, "needs a file system that tells letter case apart");
+
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  EXPECT_EQ(testsupport::ParseDrawingPaths(ReadFile(m_dir / "vornex.prg")).size(), 2u);
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  const SeenBox& box = m_boxes.Seen()[0];
+  EXPECT_EQ(box.icon, QMessageBox::Warning);
+  EXPECT_EQ(box.text.toStdString(),
+            "已生成" + m_dir.Path() +
+                "/vornex.prg，但下列名称只有字母大小写不同。I-Deas按图纸名称写入CGM文件，"
+                "这些图纸的CGM文件会互相覆盖：\n" +
+                twins[0] + "，" + twins[1]);
 }
 
 TEST_F(DialogTest, ForATreeWithNothingToTellTheBoxSaysWhatItHolds) {

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -350,11 +352,125 @@ TEST(TreeBindMountTest, AFolderMetTwiceOnOnePathIsWalkedOnceAndTold) {
 
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err,
-            "vornexgen: the folder 'sub/again' is a folder above it, reached again (a "
-            "bind mount); it was walked once\n");
+            "vornexgen: the folder 'sub/again' was reached before by another path (a bind "
+            "mount, or a share mounted twice); it was walked once\n");
   EXPECT_EQ(ParseDrawingPaths(ReadFile(dir / "vornex.prg")),
             (std::vector<std::string>{dir / "A1.asc", dir / "sub/B1.asc"}));
 }
+
+// A folder reached again off its own path: beside it, inside a sibling, or the same one mounted
+// twice. Whichever of its paths the listing gives first is walked, the other told.
+struct MountCase {
+  const char* label;
+  std::vector<const char*> drawings;  ///< below the temporary folder; the tree is "tree"
+  std::vector<std::pair<const char*, const char*>> binds;  ///< from, onto
+  std::vector<std::string> paths;  ///< below the tree's top: the two paths of the folder
+};
+
+class TreeMountTest : public testing::TestWithParam<MountCase> {};
+
+TEST_P(TreeMountTest, AFolderReachedAgainByAnotherPathIsWalkedOnceAndTold) {
+  VORNEX_REQUIRE_ROOT();
+  const MountCase& c = GetParam();
+  TempDir dir;
+  const fs::path top = fs::path(dir.Path()) / "tree";
+  for (const char* drawing : c.drawings) Touch(fs::path(dir.Path()) / drawing);
+  std::vector<std::unique_ptr<BindMount>> binds;
+  for (const auto& [from, onto] : c.binds) {
+    fs::create_directories(fs::path(dir.Path()) / onto);
+    binds.push_back(std::make_unique<BindMount>(dir / from, dir / onto));
+    VORNEX_REQUIRE(binds.back()->Mounted(), "needs a bind mount: " + binds.back()->Error());
+  }
+  // Each drawing file once, by its identity, however many paths reach it.
+  std::set<std::pair<dev_t, ino_t>> drawings;
+  for (const auto& entry : fs::recursive_directory_iterator(top)) {
+    struct stat status {};
+    if (EndsInAsc(entry.path().filename().string()) && stat(entry.path().c_str(), &status) == 0)
+      drawings.insert({status.st_dev, status.st_ino});
+  }
+
+  const auto result = RunProgram(kProgram, {"-r", top.string()}, "/");
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::set<std::pair<dev_t, ino_t>> listed;
+  const auto paths = ParseDrawingPaths(ReadFile(top / "vornex.prg"));
+  for (const std::string& path : paths) {
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0) << path;
+    EXPECT_TRUE(listed.insert({status.st_dev, status.st_ino}).second) << "listed twice: " << path;
+  }
+  EXPECT_EQ(listed, drawings);
+  const auto told = [](const std::string& path) {
+    return "vornexgen: the folder '" + path +
+           "' was reached before by another path (a bind mount, or a share mounted twice); it "
+           "was walked once\n";
+  };
+  EXPECT_TRUE(result.err == told(c.paths[0]) || result.err == told(c.paths[1])) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, TreeMountTest,
+    testing::Values(MountCase{"BesideItsOriginal",
+                              {"tree/top.asc", "tree/sub/S1.asc", "tree/sub/deep/D1.asc"},
+                              {{"tree/sub", "tree/x"}},
+                              {"sub", "x"}},
+                    MountCase{"SiblingInsideAnotherFolder",
+                              {"tree/a/A1.asc", "tree/b/B1.asc"},
+                              {{"tree/a", "tree/b/inner"}},
+                              {"a", "b/inner"}},
+                    MountCase{"OneFolderThroughTwoMounts",
+                              {"tree/top.asc", "outside/O1.asc", "outside/deep/O2.asc"},
+                              {{"outside", "tree/m1"}, {"outside", "tree/m2"}},
+                              {"m1", "m2"}}),
+    [](const testing::TestParamInfo<MountCase>& row) { return row.param.label; });
+
+// Names that differ only in letter case in one folder: their CGM files take one name. Told in a
+// run of that folder and in a tree's, and every drawing still listed.
+struct OneFolderNamesCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* folder;  ///< below the top, where the names stand; "" for the top
+};
+
+class SameNameInOneFolderTest : public testing::TestWithParam<OneFolderNamesCase> {};
+
+TEST_P(SameNameInOneFolderTest, IsToldAndEveryDrawingListed) {
+  const OneFolderNamesCase& c = GetParam();
+  TempDir dir;
+  const fs::path top = fs::path(dir.Path()) / "dwg";
+  const fs::path folder = *c.folder == '\0' ? top : top / c.folder;
+  Touch(top / "T1.asc");
+  for (const char* name : {"A1.asc", "a1.ASC", "B1.asc", "a1.txt"}) Touch(folder / name);
+  VORNEX_REQUIRE(testsupport::ListNames(folder.string()).count("a1.ASC") == 1 &&
+                     testsupport::ListNames(folder.string()).count("A1.asc") == 1,
+                 "needs a file system that tells letter case apart");
+  std::vector<std::string> expected;
+  Expected(top, expected);
+  std::vector<std::string> twins;  // in the listing's order
+  for (const std::string& path : expected) {
+    const std::string name = fs::path(path).filename().string();
+    if (name == "A1.asc" || name == "a1.ASC") twins.push_back(name);
+  }
+  ASSERT_EQ(twins.size(), 2u);
+  std::vector<std::string> args = c.args;
+  args.push_back(top.string());
+
+  const auto result = RunProgram(kProgram, args, "/");
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "vornexgen: warning: 2 names in the folder " + folder.string() +
+                            " differ only in letter case (" + twins[0] + ", " + twins[1] +
+                            "); I-Deas writes their CGM files under one name, each over the "
+                            "other\n");
+  EXPECT_EQ(ParseDrawingPaths(ReadFile(top / "vornex.prg")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SameNameInOneFolderTest,
+                         testing::Values(OneFolderNamesCase{"OneFolder", {}, ""},
+                                         OneFolderNamesCase{"Tree", {"-r"}, "sub"}),
+                         [](const testing::TestParamInfo<OneFolderNamesCase>& row) {
+                           return row.param.label;
+                         });
 
 // Deeper than any path the system takes in one call: walked from folder to folder all the same.
 TEST(TreeDepthTest, ATreeDeeperThanThePathLimitIsWalkedToItsEnd) {

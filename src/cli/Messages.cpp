@@ -150,39 +150,51 @@ std::vector<std::string> WalkLines(const programfile::Report& report) {
   for (const auto& folder : report.foldersMetTwice) {
     if (told == Report::kMaxNamesListed) break;
     ++told;
-    lines.push_back(Fill(Tr("the folder '%1' is a folder above it, reached again (a bind mount); "
-                            "it was walked once"),
+    lines.push_back(Fill(Tr("the folder '%1' was reached before by another path (a bind mount, "
+                            "or a share mounted twice); it was walked once"),
                          {Shown(folder)}));
   }
   AddMore(lines, told, report.foldersMetTwiceCount,
-          "%1 more folder was a folder above it, reached again",
-          "%1 more folders were folders above them, reached again");
+          "%1 more folder was reached before by another path",
+          "%1 more folders were reached before by other paths");
   return lines;
 }
 
 std::vector<std::string> SameNameLines(const programfile::Report& report) {
   using programfile::Report;
   std::vector<std::string> lines;
+  // "a, b and 3 more", of the first `listed` of `count`.
+  const auto list = [](const std::vector<std::string>& items, std::size_t count) {
+    std::string text;
+    for (const auto& item : items) {
+      if (!text.empty()) text += ", ";
+      text += Shown(item);
+    }
+    if (count > items.size()) {
+      const std::size_t more = count - items.size();
+      text += Fill(TrPlural(" and %1 more", " and %1 more", more), {std::to_string(more)});
+    }
+    return text;
+  };
   std::size_t told = 0;
   for (const auto& same : report.sameNames) {
     if (told == Report::kMaxNamesListed) break;
     ++told;
-    std::string folders;
-    for (const auto& folder : same.folders) {
-      if (!folders.empty()) folders += ", ";
-      folders += Shown(folder);
-    }
-    if (same.folderCount > same.folders.size()) {
-      const std::size_t more = same.folderCount - same.folders.size();
-      folders += Fill(TrPlural(" and %1 more", " and %1 more", more), {std::to_string(more)});
+    if (same.folderCount == 1) {
+      lines.push_back(Fill(Tr("warning: %1 names in the folder %2 differ only in letter case (%3); "
+                              "I-Deas writes their CGM files under one name, each over the other"),
+                           {std::to_string(same.nameCount), Shown(same.folders.front()),
+                            list(same.names, same.nameCount)}));
+      continue;
     }
     lines.push_back(Fill(Tr("warning: the name '%1' stands in %2 folders (%3); I-Deas writes "
                             "their CGM files under one name, each over the other"),
-                         {Shown(same.name), std::to_string(same.folderCount), folders}));
+                         {Shown(same.name), std::to_string(same.folderCount),
+                          list(same.folders, same.folderCount)}));
   }
   AddMore(lines, told, report.sameNamesCount,
-          "warning: %1 more name stands in more than one folder",
-          "warning: %1 more names stand in more than one folder");
+          "warning: %1 more name stands more than once, letter case aside",
+          "warning: %1 more names stand more than once, letter case aside");
   return lines;
 }
 

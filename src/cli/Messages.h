@@ -24,9 +24,10 @@ std::vector<std::string> LeftOutLines(const programfile::Report& report);
 /// message lists and a count of the rest.
 std::vector<std::string> WarningLines(const programfile::Report& report);
 /// What a walk of a tree could not read or walked once only: the folders not entered or listed,
-/// or listed in part, and those met twice on one path.
+/// or listed in part, and those reached again by another path.
 std::vector<std::string> WalkLines(const programfile::Report& report);
-/// The names that stand in more than one folder of a tree, each with its folders.
+/// The names that stand more than once: in more than one folder of a tree, each with its
+/// folders, or in one folder in other letter cases, with their names.
 std::vector<std::string> SameNameLines(const programfile::Report& report);
 /// The line a walk's progress is shown in, redrawn as it goes.
 std::string ProgressLine(const programfile::Progress& progress);

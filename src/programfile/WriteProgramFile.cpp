@@ -1,10 +1,12 @@
 #include "programfile/WriteProgramFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "programfile/Format.h"
+#include "programfile/NamesSeen.h"
 
 namespace programfile {
 namespace {
@@ -80,71 +82,61 @@ class FolderNames {
   std::string m_names;
 };
 
-// Which names a walk has met, and in which folder last. A name is kept as a 64-bit fingerprint
-// only, so that memory is a few bytes a drawing, not its name; two names alike in print are
-// taken for one at odds of one in 2^64.
-class NamesSeen {
+// The folders a walk has listed, by their identity, so that one reached again by any path (a
+// bind mount beside its original, a share mounted twice) is walked once. The whole identity is
+// kept, not a fingerprint: two folders taken for one would lose one's drawings. Each volume's
+// file numbers are a table of their own, 8 bytes a slot, filled up to seven in eight before it
+// doubles: 9 to 18 bytes a folder. A walk mostly stays on one volume.
+class FoldersWalked {
  public:
-  static constexpr std::uint32_t kNotKept = 0xFFFFFFFF;
-
-  struct Slot {
-    std::uint64_t fingerprint = 0;  ///< 0: an empty slot
-    std::uint32_t folder = 0;       ///< where it was met last
-    std::uint32_t sameName = 0;     ///< 1 + its index in Report::sameNames, or kNotKept
-  };
-
-  // The slot of `name`, new with `folder` if the name was not met before (`isNew`).
-  Slot& Meet(std::string_view name, std::uint32_t folder, bool& isNew) {
-    if ((m_used + 1) * 4 > m_size * 3) Grow();
-    const std::uint64_t fingerprint = Fingerprint(name);
-    Slot& slot = Find(fingerprint);
-    isNew = slot.fingerprint == 0;
-    if (isNew) {
-      slot.fingerprint = fingerprint;
-      slot.folder = folder;
-      ++m_used;
+  // Keeps `id` and returns true, or false where it was kept before.
+  bool Add(const platform::FolderId& id) {
+    Volume* volume = nullptr;
+    for (Volume& known : m_volumes) {
+      if (known.volume == id.volume) volume = &known;
     }
-    return slot;
+    if (volume == nullptr) volume = &m_volumes.emplace_back(Volume{id.volume, {}, 0, false});
+    if (id.file == 0) {  // 0 marks an empty slot
+      const bool isNew = !volume->hasZero;
+      volume->hasZero = true;
+      return isNew;
+    }
+    if ((volume->used + 1) * 8 > volume->slots.size() * 7) Grow(*volume);
+    std::uint64_t& slot = Find(*volume, id.file);
+    if (slot != 0) return false;
+    slot = id.file;
+    ++volume->used;
+    return true;
   }
 
  private:
-  // FNV-1a over the name with ASCII letters folded, then mixed so that the low bits index well.
-  static std::uint64_t Fingerprint(std::string_view name) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : name) {
-      const unsigned char byte = static_cast<unsigned char>(c);
-      hash ^= byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
-      hash *= 1099511628211ULL;
-    }
+  struct Volume {
+    unsigned long long volume;
+    std::vector<std::uint64_t> slots;
+    std::size_t used;
+    bool hasZero;
+  };
+
+  static std::uint64_t& Find(Volume& volume, std::uint64_t file) {
+    std::uint64_t hash = file;  // inode numbers come in runs: mixed, so that runs do not cluster
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDULL;
     hash ^= hash >> 33;
-    return hash == 0 ? 1 : hash;
+    const std::size_t mask = volume.slots.size() - 1;
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    while (volume.slots[at] != 0 && volume.slots[at] != file) at = (at + 1) & mask;
+    return volume.slots[at];
   }
 
-  Slot& Find(std::uint64_t fingerprint) {
-    const std::size_t mask = m_size - 1;
-    std::size_t at = static_cast<std::size_t>(fingerprint) & mask;
-    while (m_slots[at].fingerprint != 0 && m_slots[at].fingerprint != fingerprint) {
-      at = (at + 1) & mask;
-    }
-    return m_slots[at];
-  }
-
-  // Four times larger each time: fewer slots moved than in doubling, where a walk is mostly
-  // waiting on memory.
-  void Grow() {
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(old.empty() ? 4096 : old.size() * 4, Slot{});
-    m_size = m_slots.size();
-    for (const Slot& slot : old) {
-      if (slot.fingerprint != 0) Find(slot.fingerprint) = slot;
+  static void Grow(Volume& volume) {
+    std::vector<std::uint64_t> old = std::move(volume.slots);
+    volume.slots.assign(old.empty() ? 64 : old.size() * 2, 0);
+    for (const std::uint64_t file : old) {
+      if (file != 0) Find(volume, file) = file;
     }
   }
 
-  std::vector<Slot> m_slots;
-  std::size_t m_size = 0;
-  std::size_t m_used = 0;
+  std::vector<Volume> m_volumes;
 };
 
 // A folder of a walk: how its path is written, how it is told, and its subfolders still to walk.
@@ -154,7 +146,6 @@ struct Level {
     std::string shortName;
   };
   std::unique_ptr<platform::Folder> folder;  ///< let go once no subfolder is left to open
-  platform::FolderId id;
   std::vector<Subfolder> subfolders;
   std::size_t next = 0;
   std::string written;          ///< its path as drawing blocks write it
@@ -170,6 +161,47 @@ struct Level {
 
 std::string JoinRelative(const std::string& relative, const std::string& name) {
   return relative.empty() ? name : relative + platform::kPathSeparator + name;
+}
+
+// The names of the working directory that differ only in letter case, from the fingerprints of
+// its drawings' names, told in `report`. Sorted, they show which stand more than once; the names
+// themselves come from a second listing, only where some do. False where `progress` stopped it.
+bool TellSameNames(platform::FileSystem& fileSystem, std::vector<std::uint64_t>& fingerprints,
+                   Report& report, const std::function<bool()>& goOn) {
+  std::sort(fingerprints.begin(), fingerprints.end());
+  std::vector<std::pair<std::uint64_t, std::size_t>> shared;  // fingerprint, how many
+  for (std::size_t at = 0; at < fingerprints.size();) {
+    std::size_t end = at + 1;
+    while (end < fingerprints.size() && fingerprints[end] == fingerprints[at]) ++end;
+    if (end - at > 1) shared.emplace_back(fingerprints[at], end - at);
+    at = end;
+  }
+  std::vector<std::uint64_t>().swap(fingerprints);
+  if (shared.empty()) return true;
+  report.sameNamesCount = shared.size();
+  // In the order the listing gives their first names.
+  std::vector<std::size_t> kept(shared.size(), SIZE_MAX);
+  platform::SystemError error;
+  const auto names = fileSystem.FindEntries(kSearchPattern, error);
+  std::string name;
+  std::size_t sinceTold = 0;
+  while (names && names->Next(name, error)) {
+    if (++sinceTold == kProgressEvery && !goOn()) return false;
+    if (!names->NameIsExact() || FindUnsafeByte(name)) continue;
+    const std::uint64_t key = NamesSeen::Fingerprint(name);
+    const auto at =
+        std::lower_bound(shared.begin(), shared.end(), std::make_pair(key, std::size_t{0}));
+    if (at == shared.end() || at->first != key) continue;
+    std::size_t& index = kept[static_cast<std::size_t>(at - shared.begin())];
+    if (index == SIZE_MAX) {
+      if (report.sameNames.size() == Report::kMaxNamesKept) continue;
+      report.sameNames.push_back({name, {report.directory}, 1, {}, at->second});
+      index = report.sameNames.size() - 1;
+    }
+    SameName& same = report.sameNames[index];
+    if (same.names.size() < Report::kMaxNamesListed) same.names.push_back(name);
+  }
+  return true;
 }
 
 }  // namespace
@@ -237,7 +269,6 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   if (options.recursive) {
     levels[0].folder = fileSystem.OpenCurrentDirectory(report.error);
     if (levels[0].folder) {
-      levels[0].id = levels[0].folder->Id();
       search = levels[0].folder->FindEntries(kSearchPattern, true, report.error);
     }
   } else {
@@ -246,7 +277,59 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   if (!search) return Fail(report, Step::kListDirectory);
 
   FolderNames folderNames(report.directory);
-  NamesSeen namesSeen;
+  FoldersWalked foldersWalked;
+  if (levels[0].folder) foldersWalked.Add(levels[0].folder->Id());
+  NamesSeen namesSeen(true);
+  // One folder's names, as fingerprints, looked at all together once it is listed: in a table
+  // that each name would reach at random, a folder of a million costs more time than its listing.
+  std::vector<std::uint64_t> fingerprints;
+  // The warnings kept for names in more than one folder, and for names twice in the folder being
+  // listed, by fingerprint: few, and looked up only when a name is met again.
+  std::vector<std::pair<std::uint64_t, std::size_t>> acrossKept;
+  std::vector<std::pair<std::uint64_t, std::size_t>> hereKept;
+  const auto meetName = [&](const std::string& drawing, std::uint32_t folder) {
+    bool isNew = false;
+    const std::size_t slot = namesSeen.Meet(drawing, folder, isNew);
+    if (isNew) return;
+    std::uint64_t& flags = namesSeen.Flags(slot);
+    const std::uint64_t key = flags & NamesSeen::kKey;
+    if (namesSeen.Folder(slot) == folder) {
+      // A folder's names all come in its own listing: met in it last, met twice in it, in
+      // another letter case.
+      if ((flags & NamesSeen::kToldHere) == 0) {
+        flags |= NamesSeen::kToldHere;
+        ++report.sameNamesCount;
+        if (report.sameNames.size() < Report::kMaxNamesKept) {
+          report.sameNames.push_back({drawing, {folderNames.FullPath(folder)}, 1, {}, 1});
+          hereKept.emplace_back(key, report.sameNames.size() - 1);
+        }
+      }
+      for (const auto& [kept, index] : hereKept) {
+        if (kept != key) continue;
+        SameName& same = report.sameNames[index];
+        if (++same.nameCount <= Report::kMaxNamesListed) same.names.push_back(drawing);
+      }
+      return;
+    }
+    flags &= ~NamesSeen::kToldHere;
+    if ((flags & NamesSeen::kToldAcross) == 0) {
+      flags |= NamesSeen::kToldAcross;
+      ++report.sameNamesCount;
+      if (report.sameNames.size() < Report::kMaxNamesKept) {
+        report.sameNames.push_back(
+            {drawing, {folderNames.FullPath(namesSeen.Folder(slot))}, 1, {}, 0});
+        acrossKept.emplace_back(key, report.sameNames.size() - 1);
+      }
+    }
+    for (const auto& [kept, index] : acrossKept) {
+      if (kept != key) continue;
+      SameName& same = report.sameNames[index];
+      if (++same.folderCount <= Report::kMaxNamesListed) {
+        same.folders.push_back(folderNames.FullPath(folder));
+      }
+    }
+    namesSeen.SetFolder(slot, folder);
+  };
   std::string buffer;
   buffer.reserve(kFlushSize + 1024);
   std::string name;
@@ -323,26 +406,9 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
         }
       }
       if (options.recursive) {
-        bool isNew = false;
-        NamesSeen::Slot& seen = namesSeen.Meet(name, level.record, isNew);
-        if (!isNew && seen.folder != level.record) {
-          if (seen.sameName == 0) {
-            ++report.sameNamesCount;
-            if (report.sameNames.size() < Report::kMaxNamesKept) {
-              report.sameNames.push_back({name, {folderNames.FullPath(seen.folder)}, 1});
-              seen.sameName = static_cast<std::uint32_t>(report.sameNames.size());
-            } else {
-              seen.sameName = NamesSeen::kNotKept;
-            }
-          }
-          if (seen.sameName != NamesSeen::kNotKept) {
-            SameName& same = report.sameNames[seen.sameName - 1];
-            if (++same.folderCount <= Report::kMaxNamesListed) {
-              same.folders.push_back(folderNames.FullPath(level.record));
-            }
-          }
-          seen.folder = level.record;
-        }
+        meetName(name, level.record);
+      } else {
+        fingerprints.push_back(NamesSeen::Fingerprint(name));
       }
       if (buffer.size() >= kFlushSize) {
         if (!file->Write(buffer.data(), buffer.size(), report.error)) {
@@ -352,6 +418,34 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
       }
     }
     search.reset();
+    if (!options.recursive && listing.code == 0 &&
+        !TellSameNames(fileSystem, fingerprints, report, tellProgress)) {
+      return Fail(report, Step::kCancelled);
+    }
+    if (!hereKept.empty() && listing.code == 0) {
+      // The first of each name met twice here was met before it was known to be: the names as
+      // they stand come from a second listing, of this folder only, and only where it lists them
+      // all again.
+      platform::SystemError again;
+      auto names = options.recursive ? level.folder->FindEntries(kSearchPattern, false, again)
+                                     : fileSystem.FindEntries(kSearchPattern, again);
+      std::vector<std::vector<std::string>> found(hereKept.size());
+      std::vector<std::size_t> counts(hereKept.size());
+      while (names && names->Next(name, again)) {
+        if (++sinceTold == kProgressEvery && !tellProgress()) return Fail(report, Step::kCancelled);
+        if (!names->NameIsExact() || FindUnsafeByte(name)) continue;
+        const std::uint64_t key = NamesSeen::Fingerprint(name);
+        for (std::size_t i = 0; i < hereKept.size(); ++i) {
+          if (hereKept[i].first != key) continue;
+          if (++counts[i] <= Report::kMaxNamesListed) found[i].push_back(name);
+        }
+      }
+      for (std::size_t i = 0; names && again.code == 0 && i < hereKept.size(); ++i) {
+        SameName& same = report.sameNames[hereKept[i].second];
+        if (counts[i] == same.nameCount) same.names = std::move(found[i]);
+      }
+      hereKept.clear();
+    }
     ++report.foldersWalked;
     if (listing.code != 0) {
       // A list cut short would silently drop drawings: for the top folder that is a failure, not
@@ -388,10 +482,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
         Keep(report.unreadFolders, report.unreadFoldersCount, UnreadFolder{relative, entering});
         continue;
       }
-      const platform::FolderId id = folder->Id();
-      bool metTwice = false;
-      for (const Level& above : levels) metTwice = metTwice || above.id == id;
-      if (metTwice) {
+      if (!foldersWalked.Add(folder->Id())) {
         Keep(report.foldersMetTwice, report.foldersMetTwiceCount, relative);
         continue;
       }
@@ -402,7 +493,6 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
       }
       Level child;
       child.folder = std::move(folder);
-      child.id = id;
       child.relative = relative;
       std::string part = sub.name;
       if (!IdeasAccepts(sub.name) && parent.accepted) {

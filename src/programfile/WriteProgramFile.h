@@ -46,13 +46,18 @@ struct UnreadFolder {
   bool inPart = false;  ///< what it listed before the failure is written, the rest left out
 };
 
-/// In a walk of a tree, a name that stands in more than one folder: I-Deas names each drawing's
-/// CGM after it, in one folder, so that such drawings overwrite each other's. Letter case counts
-/// for nothing, as on Windows.
+/// A name that stands more than once: in more than one folder of a tree, or in one folder in
+/// other letter cases (`A1.asc` and `a1.ASC`, where the file system tells them apart). I-Deas
+/// names each drawing's CGM after it, in one folder, so that such drawings overwrite each other's.
+/// Letter case counts for nothing, as on Windows.
 struct SameName {
   std::string name;                  ///< as it stood where it was met a second time
   std::vector<std::string> folders;  ///< full paths, the first kMaxNamesListed
-  std::size_t folderCount = 0;
+  std::size_t folderCount = 0;       ///< 1: in one folder, more than once
+  /// In one folder (folderCount 1): its names as they stand there, the first kMaxNamesListed in
+  /// its listing's order, and how many there are.
+  std::vector<std::string> names;
+  std::size_t nameCount = 0;
 };
 
 /// How far a walk has come.
@@ -93,12 +98,13 @@ struct Report {
   /// is in drawings' paths written.
   std::vector<std::string> foldersIdeasRejects;
   std::size_t foldersIdeasRejectsCount = 0;
-  /// The walk's own: what it could not read, what it reached twice on one path (through a bind
-  /// mount, not walked again), and the names that stand in more than one folder.
+  /// The walk's own: what it could not read, and what it reached again by another path (a bind
+  /// mount, a share mounted twice: walked once, where it was met first).
   std::vector<UnreadFolder> unreadFolders;
   std::size_t unreadFoldersCount = 0;
   std::vector<std::string> foldersMetTwice;
   std::size_t foldersMetTwiceCount = 0;
+  /// The names that stand more than once, in a tree's folders or in one folder.
   std::vector<SameName> sameNames;
   std::size_t sameNamesCount = 0;
   /// Where I-Deas does not take a path as it is but takes the short (8.3) form the system keeps

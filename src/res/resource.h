@@ -41,6 +41,10 @@
 #define IDS_SAME_NAME_ENTRY 237
 #define IDS_PROGRESS 238
 #define IDS_PROGRESS_CANCEL 239
+// The same name more than once in one folder.
+#define IDS_SAME_NAME_ONE_FOLDER 260
+#define IDS_SAME_NAMES 261
+#define IDS_SAME_NAMES_ALSO 262
 
 // Starting in a folder.
 #define IDS_CHOOSE_FOLDER 212

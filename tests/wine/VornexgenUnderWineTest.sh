@@ -204,6 +204,26 @@ for row in "${short_rows[@]}"; do
   fi
 done
 
+# A folder bind-mounted beside its original is one folder to Windows too, by the volume and file
+# index Wine gives: walked once, and told.
+mkdir -p "$work/tree/sub" "$work/tree/x"
+printf 'drawing\r\n' >"$work/tree/sub/S1.asc"
+if [ "$(id -u)" -eq 0 ] && mount --bind "$work/tree/sub" "$work/tree/x" 2>"$work/err"; then
+  tree=$(cd "$work/tree" && "$wine" cmd /c cd | tr -d '\r')
+  LANG=en_US.UTF-8 "$wine" "$exe" -r "$tree" >/dev/null 2>"$work/err"
+  status=$?
+  umount "$work/tree/x"
+  check "a bind mount beside its original: written" [ "$status" -eq 0 ]
+  check "its drawing listed once: $(grep -c '^K: N "' "$work/tree/vornex.prg")" \
+    [ "$(grep -c '^K: N "' "$work/tree/vornex.prg")" -eq 1 ]
+  check "and the folder told: $(cat "$work/err")" \
+    grep -q "^vornexgen: the folder '\(sub\|x\)' was reached before by another path" "$work/err"
+elif [ "${CI:-}" = true ]; then
+  fail "a bind mount beside its original: cannot mount here: $(cat "$work/err")"
+else
+  echo "SKIP: a bind mount beside its original needs root and mount: $(cat "$work/err")"
+fi
+
 # Failures say why and change nothing.
 "$wine" "$exe" --bogus >/dev/null 2>"$work/err"
 check "an unknown option is a usage error" [ $? -eq 2 ]
