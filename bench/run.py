@@ -15,7 +15,9 @@ import sys
 import time
 
 TARGET_TIME_RATIO = 1.05   # vornexgen against the floor, at 1,000 entries and beyond
-TARGET_MEMORY_MIB = 1.0    # vornexgen's peak memory at the largest size, over that at 10
+TARGET_MEMORY_MIB = 1.0    # vornexgen's peak memory at the largest size, over that at 10 ...
+# ... and the fingerprint a drawing that the check for names differing only in letter case keeps
+FINGERPRINT_BYTES = 8
 
 
 def make_directory(root, count):
@@ -112,9 +114,10 @@ def main():
                             f'(target {TARGET_TIME_RATIO}) {"met" if ok else "MISSED"}')
     if len(ours) >= 2:
         growth = (ours[-1]['peak_rss_kib'] - ours[0]['peak_rss_kib']) / 1024
-        ok = growth <= TARGET_MEMORY_MIB
+        target = TARGET_MEMORY_MIB + FINGERPRINT_BYTES * ours[-1]['drawings'] / 2**20
+        ok = growth <= target
         verdicts.append(f'memory from {ours[0]["drawings"]} to {ours[-1]["drawings"]}: '
-                        f'{growth:+.2f} MiB (target {TARGET_MEMORY_MIB}) {"met" if ok else "MISSED"}')
+                        f'{growth:+.2f} MiB (target {target:.2f}) {"met" if ok else "MISSED"}')
     print('\n'.join(verdicts))
     print(f'results: {args.results}')
 
