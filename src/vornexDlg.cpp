@@ -283,25 +283,35 @@ void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
     Tell(message, message.find('\n'), warned ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
-// Whether the drawings' folder could not take the file at all: a read-only medium or file system
-// (a CD, a share to read only), or a folder the user may not write. Any other failure is told as
-// it is.
-bool FolderTakesNoFile(const programfile::Report& report) {
+// Whether the file cannot go where it belongs, for a reason that a place elsewhere answers: a
+// read-only medium or file system (a CD, a share to read only), a folder the user may not write,
+// or an old file the user may not replace. Any other failure is told as it is.
+bool TakesNoFileHere(const programfile::Report& report) {
   using programfile::Step;
-  const bool medium = platform::IsReadOnlyMedium(report.error);
-  return (report.failedStep == Step::kCreateFile &&
-          (medium || platform::IsNoRightToWrite(report.error))) ||
-         (report.failedStep == Step::kOldFileProtected && medium);
+  const bool refused =
+      platform::IsReadOnlyMedium(report.error) || platform::IsNoRightToWrite(report.error);
+  return refused &&
+         (report.failedStep == Step::kCreateFile || report.failedStep == Step::kOldFileProtected);
 }
 
 // The file's paths are full paths, and I-Deas runs it from wherever it is: it can go elsewhere.
-// Asks the user, then where, in the system's own save dialog; true with the path in `chosen`.
-bool ChooseAnotherPlace(const programfile::Report& report, std::string& chosen) {
+// Asks the user whether to save it elsewhere; true for Yes.
+bool OfferAnotherPlace(const programfile::Report& report) {
   std::string question;
-  AfxFormatString2(question, IDS_FOLDER_NOT_WRITABLE,
-                   programfile::Printable(platform::ShownText(report.outputFolder)).c_str(),
-                   report.error.reason.c_str());
-  if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES) return false;
+  if (report.failedStep == programfile::Step::kOldFileProtected) {
+    AfxFormatString2(question, IDS_OLD_FILE_NOT_REPLACEABLE,
+                     programfile::Printable(platform::ShownText(report.path)).c_str(),
+                     report.error.reason.c_str());
+  } else {
+    AfxFormatString2(question, IDS_FOLDER_NOT_WRITABLE,
+                     programfile::Printable(platform::ShownText(report.outputFolder)).c_str(),
+                     report.error.reason.c_str());
+  }
+  return AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+// Where, in the system's own save dialog; true with the path in `chosen`.
+bool ChooseAnotherPlace(std::string& chosen) {
   std::string filter;
   AfxLoadString(IDS_PROGRAM_FILE_FILTER, filter);
   CFileDialog save(FALSE, "prg", programfile::kOutputFileName,
@@ -309,6 +319,40 @@ bool ChooseAnotherPlace(const programfile::Report& report, std::string& chosen) 
   if (save.DoModal() != IDOK) return false;
   chosen = save.GetPathName();
   return true;
+}
+
+// Whether a generation for a place the user chose failed there, not at the drawings: another
+// place may then do.
+bool FailedAtThePlace(const programfile::Report& report) {
+  using programfile::Step;
+  const Step step = report.failedStep;
+  return step != Step::kNone && step != Step::kReadDirectory && step != Step::kUnsafeDirectory &&
+         step != Step::kListDirectory && step != Step::kCancelled;
+}
+
+// A chosen place that failed, told by the name the user gave it, before the choice comes back.
+void TellChosenPlaceFailed(const programfile::Report& report) {
+  using programfile::Step;
+  const std::string path = programfile::Printable(platform::ShownText(report.path));
+  std::string message;
+  switch (report.failedStep) {
+    case Step::kCreateFile:
+      AfxFormatString2(message, IDS_CHOSEN_FOLDER_REFUSED, path.c_str(),
+                       report.error.reason.c_str());
+      break;
+    case Step::kOldFileProtected:
+    case Step::kFileInUse:
+    case Step::kKeepPermissions:
+    case Step::kKeepAttributes:
+    case Step::kWriteFile:
+    case Step::kReplaceFile:
+      AfxFormatString2(message, IDS_CHOSEN_FILE_REFUSED, path.c_str(), report.error.reason.c_str());
+      break;
+    default:
+      TellUser(report);  // its own words, which name the place
+      return;
+  }
+  AfxMessageBox(message.c_str(), MB_ICONERROR);
 }
 
 // The tree's walk may take minutes on a share: its progress shows, and Cancel stops it.
@@ -375,19 +419,28 @@ HCURSOR CVornexDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 void CVornexDlg::OnOK() {
   CDialog::OnOK();
   const programfile::Report report = Generate(m_bRecursive);
-  std::string chosen;
-  if (!FolderTakesNoFile(report)) {
+  if (!TakesNoFileHere(report)) {
     TellUser(report);
-  } else if (ChooseAnotherPlace(report, chosen)) {
+    return;
+  }
+  if (!OfferAnotherPlace(report)) return;
+  // Until a place takes the file, or the user gives up. A place that fails, fails before the walk
+  // but for a write at its end: the walk is seldom done again.
+  for (std::string chosen; ChooseAnotherPlace(chosen);) {
     programfile::Options elsewhere;
     platform::SystemError error;
     if (!platform::AbsoluteSystemPath(chosen, elsewhere.outputPath, error)) {
       std::string message;
-      AfxFormatString2(message, IDS_FAILED_WRITE, programfile::Printable(chosen).c_str(),
+      AfxFormatString2(message, IDS_CHOSEN_FILE_REFUSED, programfile::Printable(chosen).c_str(),
                        error.reason.c_str());
       AfxMessageBox(message.c_str(), MB_ICONERROR);
+      continue;
+    }
+    const programfile::Report saved = Generate(m_bRecursive, elsewhere);
+    if (!FailedAtThePlace(saved)) {
+      TellUser(saved, true);
       return;
     }
-    TellUser(Generate(m_bRecursive, elsewhere), true);
+    TellChosenPlaceFailed(saved);
   }
 }

@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
@@ -164,6 +165,7 @@ class MessageBoxWatcher {
     m_timer.start(10);
   }
   const std::vector<SeenBox>& Seen() const { return m_seen; }
+  void Erase(std::size_t at) { m_seen.erase(m_seen.begin() + static_cast<std::ptrdiff_t>(at)); }
 
   QMessageBox::StandardButton answer = QMessageBox::Yes;
   std::function<void(QFileDialog*)> onFileDialog;
@@ -811,17 +813,24 @@ TEST_F(DialogTest, FailureIsToldAfterTheDialogClosedAndTheOldFileIsKept) {
   WriteFile(m_dir / "A1.asc", "drawing");
   WriteFile(m_dir / "vornex.prg", "old");
   chmod((m_dir / "vornex.prg").c_str(), 0444);
+  // An old file the user may not replace: another place is offered, and declined here.
+  m_boxes.answer = QMessageBox::No;
   Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
 
   ASSERT_EQ(m_boxes.Seen().size(), 1u);
   const SeenBox& box = m_boxes.Seen()[0];
   EXPECT_EQ(box.title.toStdString(), theApp.m_pszAppName);
-  EXPECT_EQ(box.icon, QMessageBox::Critical);
+  EXPECT_EQ(box.icon, QMessageBox::Warning);
   EXPECT_EQ(box.text.toStdString(),
-            "无法生成vornex.prg：无法写入文件" + m_dir.Path() + "/vornex.prg。\n原因：" +
-                ExpectedReason("Permission denied") + "\n原有的文件没有改动。");
+            "无法生成vornex.prg：原有的文件" + m_dir.Path() + "/vornex.prg不能替换。\n原因：" +
+                ExpectedReason("Permission denied") +
+                "\n程序文件中的图纸都是完整路径，可以把它保存到别处，在I-Deas里从那里运行。\n"
+                "要把程序文件保存到别处吗？");
+  EXPECT_EQ(box.buttons.size(), 2);
   EXPECT_FALSE(box.otherWindowVisible) << "the dialog had not closed";
+  EXPECT_EQ(m_boxes.fileDialogs, 0);
   EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
+  EXPECT_EQ(ListNames(m_dir.Path()), (std::set<std::string>{"A1.asc", "vornex.prg"}));
 }
 
 // A file another program holds open on a network share is refused with EBUSY; renaming over a
@@ -847,11 +856,13 @@ TEST_F(DialogTest, FileHeldOpenIsToldWithWhatToDo) {
 
 // Drawings where no file may be written, as on a CD: the box says so and offers another place,
 // and the system's save dialog opens in the user's documents folder with vornex.prg for the
-// name. The answers: No, Yes and Cancel in the dialog, Yes and a path accepted there.
+// name. The answers: No, Yes and Cancel in the dialog, Yes and a path accepted there; or first a
+// place that fails too, which is told by its name before the save dialog comes back.
 struct ElsewhereCase {
   const char* label;
   QMessageBox::StandardButton answer;
-  bool save;  ///< in the save dialog, a path accepted; else Cancel
+  bool save;            ///< in the save dialog, a path accepted; else Cancel
+  const char* failing;  ///< a place chosen first that fails, below the drawings' folder; or ""
 };
 
 class DialogElsewhereTest : public DialogTest, public testing::WithParamInterface<ElsewhereCase> {
@@ -890,11 +901,17 @@ TEST_P(DialogElsewhereTest, OffersAnotherPlaceAndWritesItThere) {
   m_boxes.onFileDialog = [&](QFileDialog* files) {
     startedIn = files->directory().absolutePath();
     named = files->selectedFiles();
-    if (!c.save) {
+    const bool first = m_boxes.fileDialogs == 1;
+    if (!c.save && !(first && *c.failing != '\0')) {
       files->reject();
       return;
     }
-    files->selectFile(QString::fromStdString(m_elsewhere / "batch.prg"));
+    // Typed into its name field, as a user does: selectFile() leaves the field as it is once the
+    // field has the focus.
+    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(first && *c.failing != '\0' ? m_dir / c.failing
+                                                                     : m_elsewhere / "batch.prg"));
     static_cast<QDialog*>(files)->accept();  // as its Save button does
   };
   Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
@@ -910,7 +927,18 @@ TEST_P(DialogElsewhereTest, OffersAnotherPlaceAndWritesItThere) {
   EXPECT_EQ(question.buttons.size(), 2);
   EXPECT_EQ(ListNames(m_dir.Path()), (std::set<std::string>{"A1.asc"}));
   const bool asked = c.answer == QMessageBox::Yes;
-  EXPECT_EQ(m_boxes.fileDialogs, asked ? 1 : 0);
+  const bool failing = *c.failing != '\0';
+  EXPECT_EQ(m_boxes.fileDialogs, asked ? (failing ? 2 : 1) : 0);
+  if (failing) {
+    // The place that failed, by the name chosen, then the save dialog as it was the first time.
+    ASSERT_GE(m_boxes.Seen().size(), 2u);
+    EXPECT_EQ(m_boxes.Seen()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(m_boxes.Seen()[1].text.toStdString(), "无法把程序文件保存为" + (m_dir / c.failing) +
+                                                        "：那个文件夹中不能新建文件。\n原因：" +
+                                                        ExpectedReason("Read-only file system") +
+                                                        "\n没有改动任何文件。请另选一个位置。");
+    m_boxes.Erase(1);
+  }
   if (asked) {
     EXPECT_EQ(startedIn.toStdString(), m_home / "Documents");
     ASSERT_EQ(named.size(), 1);
@@ -921,6 +949,9 @@ TEST_P(DialogElsewhereTest, OffersAnotherPlaceAndWritesItThere) {
     EXPECT_TRUE(ListNames(m_elsewhere.Path()).empty()) << "nothing is written";
     return;
   }
+  for (const auto& b : m_boxes.Seen())
+    fprintf(stderr, "DEBUGBOX %s\n", b.text.toStdString().c_str());
+  fprintf(stderr, "DEBUGDOCS %zu\n", ListNames(m_home / "Documents").size());
   EXPECT_EQ(ReadFile(m_elsewhere / "batch.prg"),
             testsupport::Block(m_dir / "A1.asc") + testsupport::kTrailerText);
   ASSERT_EQ(m_boxes.Seen().size(), 2u);
@@ -930,13 +961,15 @@ TEST_P(DialogElsewhereTest, OffersAnotherPlaceAndWritesItThere) {
                 "。\n请在I-Deas里从这里运行这个文件：其中的图纸都是完整路径。");
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, DialogElsewhereTest,
-                         testing::Values(ElsewhereCase{"No", QMessageBox::No, false},
-                                         ElsewhereCase{"YesThenCancel", QMessageBox::Yes, false},
-                                         ElsewhereCase{"YesAndAPath", QMessageBox::Yes, true}),
-                         [](const testing::TestParamInfo<ElsewhereCase>& row) {
-                           return row.param.label;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DialogElsewhereTest,
+    testing::Values(
+        ElsewhereCase{"No", QMessageBox::No, false, ""},
+        ElsewhereCase{"YesThenCancel", QMessageBox::Yes, false, ""},
+        ElsewhereCase{"YesAndAPath", QMessageBox::Yes, true, ""},
+        ElsewhereCase{"APlaceThatFailsThenAGoodOne", QMessageBox::Yes, true, "other.prg"},
+        ElsewhereCase{"APlaceThatFailsThenCancel", QMessageBox::Yes, false, "other.prg"}),
+    [](const testing::TestParamInfo<ElsewhereCase>& row) { return row.param.label; });
 
 // Where the old file was set aside to make room (a replacement in two steps) and then could not
 // be put back, or removed, the box names where its bytes are; the C library's calls are made to
@@ -1070,8 +1103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // CTest runs this once more under zh_CN.UTF-8, where Qt's own texts must be Chinese too.
 TEST_F(DialogTest, MessageBoxButtonSpeaksTheDesktopsLanguage) {
-  WriteFile(m_dir / "vornex.prg", "old");
-  chmod((m_dir / "vornex.prg").c_str(), 0444);
+  testsupport::MakeDirectory(m_dir / "vornex.prg");  // not replaced: a box with OK alone
   Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
 
   ASSERT_EQ(m_boxes.Seen().size(), 1u);

@@ -232,8 +232,11 @@ TEST(VornexgenTest, DrawingsWhereNothingMayBeWrittenAreWrittenForElsewhere) {
   const auto written = RunProgram(kProgram, {"-o", elsewhere.Path(), drawings.Path()}, "/");
 
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, "vornexgen: cannot create a new file in the directory " + drawings.Path() +
-                             ": Read-only file system; nothing was changed\n");
+  EXPECT_EQ(refused.err,
+            "vornexgen: cannot create a new file in the directory " + drawings.Path() +
+                ": Read-only file system; nothing was changed\nvornexgen: the folder takes no "
+                "new file: write the program file elsewhere with -o FILE; it names the drawings "
+                "by their full paths, and I-Deas runs it from there\n");
   ASSERT_EQ(printed.exitCode, 0) << printed.err;
   EXPECT_EQ(written.exitCode, 0) << written.err;
   EXPECT_EQ(written.out, "Wrote " + elsewhere.Path() + "/vornex.prg with 2 drawings.\n");
@@ -399,28 +402,107 @@ TEST(VornexgenTest, OnlyUnwritableNamesSayWhyTheFileHoldsTheNotice) {
   EXPECT_EQ(ReadFile(dir / "vornex.prg").size(), 56u);
 }
 
-TEST(VornexgenTest, FolderWithoutRoomForANewFileIsBlamedNotTheOldFile) {
+// A folder that takes no new file, as the user runs it: the folder is blamed, not an old file it
+// holds that the user may not replace either, and -o is named as the way. "@DIR@" stands for the
+// drawings' folder.
+struct NoFileHereCase {
+  const char* label;
+  bool readOnlyMount;       ///< else a folder of root's, 0755, and the program run as nobody
+  const char* oldFileMode;  ///< an old vornex.prg of root's, with this mode; "" for none
+  std::vector<std::string> args;
+  const char* lang;
+  const char* err;
+};
+
+class VornexgenNoFileHereTest : public testing::TestWithParam<NoFileHereCase> {};
+
+TEST_P(VornexgenNoFileHereTest, SaysTheFolderTakesNoFileAndNamesOutput) {
   VORNEX_REQUIRE_ROOT();
+  const NoFileHereCase& c = GetParam();
+  if (*c.lang != '\0') {
+    VORNEX_REQUIRE(testsupport::HasLocale(c.lang),
+                   "the locale is missing (scripts/setup makes it)");
+  }
   TempDir dir;
   WriteFile(dir / "A1.asc", "drawing");
-  WriteFile(dir / "vornex.prg", "old");
-  ASSERT_EQ(chmod((dir / "vornex.prg").c_str(), 0666), 0);
-  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
-  // A copy that nobody may run, wherever the build tree lies.
-  TempDir bin;
-  ASSERT_EQ(chmod(bin.Path().c_str(), 0755), 0);
-  WriteFile(bin / "vornexgen", ReadFile(kProgram));
-  ASSERT_EQ(chmod((bin / "vornexgen").c_str(), 0755), 0);
-  RunOptions asNobody;
-  asNobody.asNobody = true;
+  testsupport::MakeDirectory(dir / "sub");
+  WriteFile(dir / "sub" + "/B2.asc", "drawing");
+  if (*c.oldFileMode != '\0') {
+    WriteFile(dir / "vornex.prg", "old");
+    ASSERT_EQ(chmod((dir / "vornex.prg").c_str(), std::stoi(c.oldFileMode, nullptr, 8)), 0);
+  }
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  RunOptions options;
+  options.lang = c.lang;
+  // A copy that nobody may run, wherever the build tree lies, with its catalog where it looks.
+  TempDir prefix;
+  const std::string catalog = "/share/locale/zh_CN/LC_MESSAGES";
+  const std::string built = kProgram.substr(0, kProgram.rfind('/')) + "/.." + catalog;
+  for (const char* folder : {"/bin", "/share", "/share/locale", "/share/locale/zh_CN",
+                             "/share/locale/zh_CN/LC_MESSAGES"}) {
+    testsupport::MakeDirectory(prefix.Path() + folder);
+  }
+  WriteFile(prefix.Path() + catalog + "/vornexgen.mo", ReadFile(built + "/vornexgen.mo"));
+  WriteFile(prefix.Path() + "/bin/vornexgen", ReadFile(kProgram));
+  ASSERT_EQ(chmod((prefix.Path() + "/bin/vornexgen").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(prefix.Path().c_str(), 0755), 0);
+  if (c.readOnlyMount) {
+    ASSERT_TRUE(testsupport::MountReadOnly(dir.Path())) << std::strerror(errno);
+  } else {
+    options.asNobody = true;
+  }
+  const auto before = ListNames(dir.Path());
+  std::vector<std::string> args;
+  for (const auto& arg : c.args) args.push_back(testsupport::Filled(arg, {{"@DIR@", dir.Path()}}));
 
-  const auto result = RunProgram(bin / "vornexgen", {dir.Path()}, "/", asNobody);
+  const auto result = RunProgram(prefix.Path() + "/bin/vornexgen", args, "/", options);
 
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "vornexgen: cannot create a new file in the directory " + dir.Path() +
-                            ": Permission denied; nothing was changed\n");
-  EXPECT_EQ(ReadFile(dir / "vornex.prg"), "old");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, testsupport::Filled(c.err, {{"@DIR@", dir.Path()}}));
+  EXPECT_EQ(ListNames(dir.Path()), before);
+  if (*c.oldFileMode != '\0') {
+    EXPECT_EQ(ReadFile(dir / "vornex.prg"), "old");
+  }
+  if (c.readOnlyMount) {
+    EXPECT_EQ(umount(dir.Path().c_str()), 0) << std::strerror(errno);  // for its removal
+  }
 }
+
+const char kNoRight[] =
+    "vornexgen: cannot create a new file in the directory @DIR@: Permission denied; nothing was "
+    "changed\n"
+    "vornexgen: the folder takes no new file: write the program file elsewhere with -o FILE; it "
+    "names the drawings by their full paths, and I-Deas runs it from there\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, VornexgenNoFileHereTest,
+    testing::Values(
+        NoFileHereCase{"NoRightToTheFolder", false, "", {"@DIR@"}, "", kNoRight},
+        NoFileHereCase{"NoRightToTheFolderForATree", false, "", {"-r", "@DIR@"}, "", kNoRight},
+        NoFileHereCase{"NorToItsOldFile", false, "644", {"@DIR@"}, "", kNoRight},
+        NoFileHereCase{"NorToItsOldFileForATree", false, "644", {"-r", "@DIR@"}, "", kNoRight},
+        // The old file's own right is not the point where the folder would not take the new one.
+        NoFileHereCase{"WithAnOldFileItMayWrite", false, "666", {"@DIR@"}, "", kNoRight},
+        NoFileHereCase{"ReadOnlyMediumWithAnOldFile",
+                       true,
+                       "644",
+                       {"-r", "@DIR@"},
+                       "",
+                       "vornexgen: cannot create a new file in the directory @DIR@: Read-only "
+                       "file system; nothing was changed\n"
+                       "vornexgen: the folder takes no new file: write the program file "
+                       "elsewhere with -o FILE; it names the drawings by their full paths, and "
+                       "I-Deas runs it from there\n"},
+        NoFileHereCase{"InChinese",
+                       false,
+                       "644",
+                       {"-r", "@DIR@"},
+                       "zh_CN.UTF-8",
+                       "vornexgen: 无法在目录 @DIR@ 中新建文件：权限不够；没有改动任何文件\n"
+                       "vornexgen: 这个文件夹中不能新建文件：请用 -o 文件 把程序文件写到别处；"
+                       "文件中的图纸都是完整路径，I-Deas 从那里运行即可\n"}),
+    [](const testing::TestParamInfo<NoFileHereCase>& row) { return row.param.label; });
 
 TEST(VornexgenTest, MissingDirectoryIsAFailure) {
   TempDir dir;

@@ -124,6 +124,16 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
   return {};
 }
 
+std::string ElsewhereLine(const programfile::Report& report) {
+  if (report.failedStep != programfile::Step::kCreateFile ||
+      !(platform::IsReadOnlyMedium(report.error) || platform::IsNoRightToWrite(report.error))) {
+    return {};
+  }
+  return Tr(
+      "the folder takes no new file: write the program file elsewhere with -o FILE; it "
+      "names the drawings by their full paths, and I-Deas runs it from there");
+}
+
 std::string OldFileAsideLine(const programfile::Report& report) {
   if (!report.Succeeded() || report.oldFileAside.empty()) return {};
   return Fill(Tr("warning: the old file, set aside as %1 to make room for the new one, could not "

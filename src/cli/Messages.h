@@ -14,6 +14,9 @@ std::string DescribeUnsafeByte(unsigned char byte);
 /// `target` names where the file went: its path, or standard output.
 std::string SuccessLine(const programfile::Report& report, const std::string& target);
 std::string FailureLine(const programfile::Report& report, const std::string& target);
+/// Where the drawings' folder takes no new file (a read-only medium, no right to write it): what
+/// to do, -o; empty for any other failure. Only for a run without -o.
+std::string ElsewhereLine(const programfile::Report& report);
 /// Where the file was written but the old one, set aside to make room for it, could not be
 /// removed: the warning that names it; empty otherwise.
 std::string OldFileAsideLine(const programfile::Report& report);

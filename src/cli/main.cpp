@@ -42,8 +42,9 @@ const char kHelp[] =
     "is written in its short (8.3) form where the system keeps one that I-Deas accepts, and\n"
     "each is told; a warning is given for every other such path.\n"
     "\n"
-    "Drawings where no file may be written (a CD, a read-only share) are converted with -o:\n"
-    "the file names them by their full paths, and I-Deas runs it from wherever it is.\n"
+    "Drawings where no file may be written (a CD, a read-only share, a folder you may not\n"
+    "write) are converted with -o, as vornexgen then says: the file names them by their\n"
+    "full paths, and I-Deas runs it from wherever it is.\n"
     "\n"
     "  -o, --output=FILE  write the program file to FILE instead, or to FILE/vornex.prg where\n"
     "                 FILE is a folder; an existing FILE is replaced as vornex.prg would be\n"
@@ -319,6 +320,9 @@ int Generate(const Options& options) {
                                  : programfile::Printable(platform::ShownText(report.path));
   if (!report.Succeeded()) {
     Complain(cli::FailureLine(report, target));
+    if (!options.output) {
+      if (const std::string hint = cli::ElsewhereLine(report); !hint.empty()) Complain(hint);
+    }
     return kExitFailure;
   }
   // The file is in place: a reader gone from a pipe must not end us before we say so, and what

@@ -259,6 +259,17 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   const bool topAccepted = levels[0].accepted;
 
   if (!fileSystem.MayReplace(output, report.error)) {
+    // Where the folder would not take a new file either, that is what the user has to know: no
+    // right to the old file would help, a place elsewhere would.
+    const auto folderRefuses = [](const platform::SystemError& error) {
+      return platform::IsNoRightToWrite(error) || platform::IsReadOnlyMedium(error);
+    };
+    platform::SystemError creating;
+    if (folderRefuses(report.error) && !fileSystem.CreateReplacement(output, creating) &&
+        folderRefuses(creating)) {
+      report.error = creating;
+      return Fail(report, Step::kCreateFile);
+    }
     return Fail(report, report.error.heldOpen ? Step::kFileInUse : Step::kOldFileProtected);
   }
   const auto file = fileSystem.CreateReplacement(output, report.error);

@@ -14,14 +14,16 @@ enum class Step {
   kNone,              ///< it did not: the file was written
   kReadDirectory,     ///< the working directory could not be read
   kUnsafeDirectory,   ///< the directory's path holds a byte the file cannot carry
-  kOldFileProtected,  ///< the old file may not be replaced
-  kCreateFile,        ///< no new file could be created in the directory
-  kKeepPermissions,   ///< the new file could not be given the old one's permissions
-  kKeepAttributes,    ///< the new file could not be given the old one's attributes (Windows)
-  kFileInUse,         ///< another program holds the old file open and keeps it from being replaced
-  kListDirectory,     ///< the directory could not be listed to its end
-  kWriteFile,         ///< the new file could not be written, synced or closed
-  kReplaceFile,       ///< the new file could not be put in place of the old one
+  kOldFileProtected,  ///< the old file may not be replaced, though the directory takes new files
+  /// No new file could be created in the directory; where it takes none for want of the right or
+  /// on a read-only medium, this is told rather than an old file it may not replace either.
+  kCreateFile,
+  kKeepPermissions,  ///< the new file could not be given the old one's permissions
+  kKeepAttributes,   ///< the new file could not be given the old one's attributes (Windows)
+  kFileInUse,        ///< another program holds the old file open and keeps it from being replaced
+  kListDirectory,    ///< the directory could not be listed to its end
+  kWriteFile,        ///< the new file could not be written, synced or closed
+  kReplaceFile,      ///< the new file could not be put in place of the old one
   /// Nor could the old one, set aside to make room for it, be put back: its bytes are under
   /// Report::oldFileAside, and there is no program file.
   kRestoreOldFile,

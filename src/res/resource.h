@@ -28,6 +28,10 @@
 #define IDS_FOLDER_NOT_WRITABLE 225
 #define IDS_PROGRAM_FILE_FILTER 226
 #define IDS_SAVED_ELSEWHERE 227
+// Saving elsewhere: an old file in the way, and a place chosen that failed.
+#define IDS_OLD_FILE_NOT_REPLACEABLE 263
+#define IDS_CHOSEN_FOLDER_REFUSED 264
+#define IDS_CHOSEN_FILE_REFUSED 265
 // A whole tree.
 #define IDS_TREE_WRITTEN 228
 #define IDS_TREE_NO_DRAWINGS 229

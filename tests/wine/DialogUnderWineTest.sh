@@ -75,44 +75,74 @@ fi
 # Drawings where no file may be written, as on a CD: the folder read-only in a mount namespace of
 # Wine's own (its server opens the files, so it starts there too). The box offers another place,
 # Yes opens the common save dialog, a path typed there takes the file, and the box after says
-# where it is.
-if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
-  ro=$(drawings "read only")
-  mkdir -p "$work/saved"
-  target=$("$wine" winepath -w "$work/saved/batch.prg" | tr -d '\r')
+# where it is. The same where the folder holds an old vornex.prg made read-only, which may not be
+# replaced either; there a place chosen first is read-only too (the drawings' own folder): a box
+# tells it, and the save dialog comes back for another.
+# read_only LABEL OLD FAILING: OLD is "old" for an old read-only vornex.prg; FAILING the name of a
+# file in the drawings' folder to choose first, or "".
+read_only() {
+  local label=$1 old=$2 failing=$3 expected=A1.asc
+  ro=$(drawings "$label")
+  if [ "$old" = old ]; then
+    printf 'old\r\n' >"$ro/vornex.prg"
+    chmod 0444 "$ro/vornex.prg"  # Wine's read-only attribute
+    expected="A1.asc vornex.prg"
+  fi
+  mkdir -p "$work/$label-saved"
+  target=$("$wine" winepath -w "$work/$label-saved/batch.prg" | tr -d '\r')
+  local choices=()
+  [ -n "$failing" ] && choices+=("$("$wine" winepath -w "$ro/$failing" | tr -d '\r')")
+  choices+=("$target")
   "$(dirname "$wine")/wineserver" -k 2>/dev/null
   "$(dirname "$wine")/wineserver" -w
   unshare -m --propagation private sh -c \
     'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && cd "$1" && exec "$2" "$3"' \
-    sh "$ro" "$wine" "$exe" >"$work/readonly.log" 2>&1 &
+    sh "$ro" "$wine" "$exe" >"$work/$label.log" 2>&1 &
   app=$!
   if focus_window "$title" 60; then
     xdotool key Return
-    check "read-only folder: a box offers another place" focus_window '^vornex$' 60
-    [ -n "${VORNEX_SCREENSHOTS:-}" ] && import -frame -window "$window" "$VORNEX_SCREENSHOTS/wine-question.png"
+    check "$label: a box offers another place" focus_window '^vornex$' 60
+    [ -n "${VORNEX_SCREENSHOTS:-}" ] && import -frame -window "$window" "$VORNEX_SCREENSHOTS/wine-$label-question.png"
     xdotool key Return
-    if focus_window '^(另存为|Save As)$' 60; then
-      [ -n "${VORNEX_SCREENSHOTS:-}" ] && import -frame -window "$window" "$VORNEX_SCREENSHOTS/wine-save-dialog.png"
-      xdotool type --delay 20 "$target"
+    local at
+    for at in "${!choices[@]}"; do
+      if ! focus_window '^(另存为|Save As)$' 60; then
+        fail "$label: no save dialog came up (choice $((at + 1))): $(wmctrl -l | tr '\n' ';')"
+        break
+      fi
+      [ -n "${VORNEX_SCREENSHOTS:-}" ] && import -frame -window "$window" "$VORNEX_SCREENSHOTS/wine-$label-save-dialog-$at.png"
+      xdotool type --delay 20 "${choices[$at]}"
       xdotool key Return
-      check "read-only folder: the box after says where the file is" focus_window '^vornex$' 60
-      [ -n "${VORNEX_SCREENSHOTS:-}" ] && import -frame -window "$window" "$VORNEX_SCREENSHOTS/wine-saved.png"
-      xdotool key Return
-      # The folder's name has a space: in its short form, which I-Deas takes.
-      short=$("$wine" winepath -s "$("$wine" winepath -w "$ro" | tr -d '\r')" | tr -d '\r')
-      check "read-only folder: the file is where it was saved: $(cat "$work/saved/batch.prg")" \
-        grep -qF "K: N \"$short\\A1.asc\"" "$work/saved/batch.prg"
-    else
-      fail "read-only folder: no save dialog came up: $(wmctrl -l | tr '\n' ';')"
+      if [ "$at" -lt $((${#choices[@]} - 1)) ]; then
+        check "$label: a box tells that ${choices[$at]} failed too" focus_window '^vornex$' 60
+        [ -n "${VORNEX_SCREENSHOTS:-}" ] && import -frame -window "$window" "$VORNEX_SCREENSHOTS/wine-$label-failed.png"
+        xdotool key Return
+      else
+        check "$label: the box after says where the file is" focus_window '^vornex$' 60
+        [ -n "${VORNEX_SCREENSHOTS:-}" ] && import -frame -window "$window" "$VORNEX_SCREENSHOTS/wine-$label-saved.png"
+        xdotool key Return
+        # The folder's name has a space: in its short form, which I-Deas takes.
+        short=$("$wine" winepath -s "$("$wine" winepath -w "$ro" | tr -d '\r')" | tr -d '\r')
+        check "$label: the file is where it was saved: $(cat "$work/$label-saved/batch.prg")" \
+          grep -qF "K: N \"$short\\A1.asc\"" "$work/$label-saved/batch.prg"
+      fi
+    done
+    check "$label: the program ends" ended "$app"
+    check "$label: nothing written there: $(ls -A "$ro" | tr '\n' ' ')" \
+      [ "$(ls -A "$ro" | tr '\n' ' ')" = "$expected " ]
+    if [ "$old" = old ]; then
+      check "$label: the old file is as it was" [ "$(cat "$ro/vornex.prg")" = $'old\r' ]
     fi
-    check "read-only folder: the program ends" ended "$app"
-    check "read-only folder: nothing written there" [ "$(ls -A "$ro")" = A1.asc ]
   else
-    fail "read-only folder: the dialog did not come up ($(cat "$work/readonly.log"))"
+    fail "$label: the dialog did not come up ($(cat "$work/$label.log"))"
   fi
   # Its server, in that namespace, goes with it.
   "$(dirname "$wine")/wineserver" -k 2>/dev/null
   "$(dirname "$wine")/wineserver" -w
+}
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+  read_only "read only" "" ""
+  read_only "read only with old file" old other.prg
 elif [ "${CI:-}" = true ]; then
   fail "read-only folder: needs root and unshare, to mount the folder read-only"
 fi

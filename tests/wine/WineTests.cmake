@@ -15,6 +15,9 @@ add_test(NAME LongSummaryUnderWine
                  ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vornex>)
 set_tests_properties(VornexgenUnderWine DialogUnderWine LongSummaryUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
                                                                 SKIP_RETURN_CODE 77)
+# Its read-only rows start Wine's server afresh in a namespace of their own, each a minute or so
+# under emulation.
+set_tests_properties(DialogUnderWine PROPERTIES TIMEOUT 600)
 
 # The installer, built for the programs of this build, in a fresh prefix of its own.
 add_test(NAME InstallerUnderWine
