@@ -41,6 +41,17 @@
 #define IDS_SAME_NAME_ENTRY 237
 #define IDS_PROGRESS 238
 #define IDS_PROGRESS_CANCEL 239
+// Where the program file may not go.
+#define IDS_OUTPUT_IS_DRAWING 250
+#define IDS_OUTPUT_NOT_A_FILE 251
+#define IDS_OUTPUT_LINK_NOT_A_FILE 252
+#define IDS_KIND_CHARACTER_DEVICE 253
+#define IDS_KIND_BLOCK_DEVICE 254
+#define IDS_KIND_FIFO 255
+#define IDS_KIND_SOCKET 256
+#define IDS_KIND_DEVICE 257
+#define IDS_KIND_PIPE 258
+#define IDS_KIND_STREAM 259
 
 // Starting in a folder.
 #define IDS_CHOOSE_FOLDER 212
