@@ -235,9 +235,9 @@ void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
       AfxFormatString1(message, IDS_OUTPUT_IS_DRAWING, path.c_str());
       break;
     case Step::kOutputNotAFile:
-      AfxFormatString2(message,
-                       report.target.throughLink ? IDS_OUTPUT_LINK_NOT_A_FILE : IDS_OUTPUT_NOT_A_FILE,
-                       path.c_str(), DescribeEntryKind(report.target.kind).c_str());
+      AfxFormatString2(
+          message, report.target.throughLink ? IDS_OUTPUT_LINK_NOT_A_FILE : IDS_OUTPUT_NOT_A_FILE,
+          path.c_str(), DescribeEntryKind(report.target.kind).c_str());
       break;
     case Step::kRestoreOldFile: {
       std::string format;

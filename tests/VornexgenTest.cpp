@@ -407,14 +407,18 @@ struct RefusedCase {
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> entries;
   for (const std::string& name : ListNames(folder)) {
-    const std::string path = folder + "/" + name;
+    std::string path = folder;
+    path.append("/").append(name);
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0) continue;
-    std::string state = std::to_string(status.st_mode) + " " + std::to_string(status.st_rdev) +
-                        " " + std::to_string(status.st_size) + " " + std::to_string(status.st_ino) +
-                        " " + std::to_string(status.st_mtim.tv_sec) + "." +
-                        std::to_string(status.st_mtim.tv_nsec);
-    if (S_ISREG(status.st_mode)) state += " " + ReadFile(path);
+    std::string state = std::to_string(status.st_mode);
+    for (const auto number :
+         {status.st_rdev, static_cast<dev_t>(status.st_size), static_cast<dev_t>(status.st_ino),
+          static_cast<dev_t>(status.st_mtim.tv_sec), static_cast<dev_t>(status.st_mtim.tv_nsec)}) {
+      state += ' ';
+      state += std::to_string(number);
+    }
+    if (S_ISREG(status.st_mode)) state.append(" ").append(ReadFile(path));
     entries[name] = state;
   }
   return entries;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -536,7 +537,7 @@ void SayOnSignal(const std::string& text) {
   if (text.size() > sizeof g_farewell) return;
   // The handler sees the whole text or none: the copy is not moved past the fences.
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(g_farewell, text.data(), text.size());
+  std::copy(text.begin(), text.end(), g_farewell);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   g_farewellSize = static_cast<sig_atomic_t>(text.size());
 }

@@ -261,7 +261,8 @@ bool OldFileMayBeReplaced(const char* name, SystemError& error) {
 bool SameLetters(std::string_view text, std::string_view upper) {
   if (text.size() != upper.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+    const char c =
+        text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
     if (c != upper[i]) return false;
   }
   return true;
@@ -275,16 +276,16 @@ bool IsDeviceName(std::string_view name) {
   for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"}) {
     if (SameLetters(name, device)) return true;
   }
-  return name.size() == 4 && (SameLetters(name.substr(0, 3), "COM") ||
-                              SameLetters(name.substr(0, 3), "LPT")) &&
+  return name.size() == 4 &&
+         (SameLetters(name.substr(0, 3), "COM") || SameLetters(name.substr(0, 3), "LPT")) &&
          name[3] >= '0' && name[3] <= '9';
 }
 
 // What a path names that is not a file: the device namespace (\\.\, \\?\ before anything
 // but a drive or a share), a named pipe, a device's name, an alternate data stream.
 EntryKind KindOfPath(std::string_view path) {
-  if (path.size() >= 4 && path[0] == '\\' && path[1] == '\\' && (path[2] == '.' || path[2] == '?') &&
-      path[3] == '\\') {
+  if (path.size() >= 4 && path[0] == '\\' && path[1] == '\\' &&
+      (path[2] == '.' || path[2] == '?') && path[3] == '\\') {
     std::string_view rest = path.substr(4);
     const bool drive = rest.size() >= 2 && rest[1] == ':';
     if (SameLetters(rest.substr(0, 5), "PIPE\\")) return EntryKind::kPipe;
