@@ -23,6 +23,40 @@ std::string DescribeUnsafeByte(unsigned char byte) {
   return text;
 }
 
+// What stands where the program file was to go, in words.
+std::string DescribeEntryKind(platform::EntryKind kind) {
+  using platform::EntryKind;
+  UINT id = 0;
+  switch (kind) {
+    case EntryKind::kFileOrNothing:
+      return {};
+    case EntryKind::kCharacterDevice:
+      id = IDS_KIND_CHARACTER_DEVICE;
+      break;
+    case EntryKind::kBlockDevice:
+      id = IDS_KIND_BLOCK_DEVICE;
+      break;
+    case EntryKind::kFifo:
+      id = IDS_KIND_FIFO;
+      break;
+    case EntryKind::kSocket:
+      id = IDS_KIND_SOCKET;
+      break;
+    case EntryKind::kDevice:
+      id = IDS_KIND_DEVICE;
+      break;
+    case EntryKind::kPipe:
+      id = IDS_KIND_PIPE;
+      break;
+    case EntryKind::kStream:
+      id = IDS_KIND_STREAM;
+      break;
+  }
+  std::string text;
+  AfxLoadString(id, text);
+  return text;
+}
+
 constexpr std::size_t kListed = programfile::Report::kMaxNamesListed;
 
 // "……另有N个" after the first kListed of `count` names, or nothing.
@@ -224,6 +258,14 @@ void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
       break;
     case Step::kCancelled:
       return;  // the user's own choice, and nothing was changed
+    case Step::kOutputIsDrawing:
+      AfxFormatString1(message, IDS_OUTPUT_IS_DRAWING, path.c_str());
+      break;
+    case Step::kOutputNotAFile:
+      AfxFormatString2(
+          message, report.target.throughLink ? IDS_OUTPUT_LINK_NOT_A_FILE : IDS_OUTPUT_NOT_A_FILE,
+          path.c_str(), DescribeEntryKind(report.target.kind).c_str());
+      break;
     case Step::kRestoreOldFile: {
       std::string format;
       AfxLoadString(IDS_FAILED_RESTORE, format);

@@ -29,6 +29,7 @@ struct MessageCase {
   bool warning;  ///< the line is the warning of a written file, not the failure's
   const char* english;
   const char* chinese;
+  platform::TargetKind target = {};  ///< for kOutputNotAFile
 };
 
 class MessagesTest : public testing::TestWithParam<MessageCase> {};
@@ -42,6 +43,7 @@ TEST_P(MessagesTest, EachSaysItsStepInBothLanguages) {
   report.path = "/drawings/vornex.prg";
   report.failedStep = c.step;
   report.error.reason = "REASON";
+  report.target = c.target;
   if (c.aside) {
     report.oldFileAside = "/drawings/vornex.prg.AbC123.tmp";
     report.asideError.reason = "WHY";
@@ -75,6 +77,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "room for the new one, could not be removed: WHY; remove it by hand",
                     "警告：原有的文件为放入新文件暂时改名为 /drawings/vornex.prg.AbC123.tmp，但无法"
                     "删除：WHY；请手动删除它"},
+        MessageCase{"OutputIsDrawing", Step::kOutputIsDrawing, false, false,
+                    "cannot write /drawings/vornex.prg: a name that ends in .asc is a drawing's, "
+                    "and the program file would replace the drawing or be listed as one; choose "
+                    "another name, such as vornex.prg; nothing was changed",
+                    "无法写入 /drawings/vornex.prg：以 .asc 结尾的名称是图纸的名称，程序文件会替换"
+                    "这个图纸，或被当作图纸列入；请换一个名称，例如 vornex.prg；没有改动任何文件"},
+        MessageCase{"OutputACharacterDevice",
+                    Step::kOutputNotAFile,
+                    false,
+                    false,
+                    "cannot write /drawings/vornex.prg: it is a character special file, not a "
+                    "regular file, and only a regular file is replaced; nothing was changed",
+                    "无法写入 /drawings/vornex.prg：它是字符设备文件，不是普通文件，只有普通文件才"
+                    "会被替换；没有改动任何文件",
+                    {platform::EntryKind::kCharacterDevice, false}},
+        MessageCase{"OutputALinkToASocket",
+                    Step::kOutputNotAFile,
+                    false,
+                    false,
+                    "cannot write /drawings/vornex.prg: it is a link to a socket, not to a regular "
+                    "file, and such a link is not replaced; nothing was changed",
+                    "无法写入 /drawings/vornex.prg：它是指向套接字的链接，不是指向普通文件，这样的"
+                    "链接不会被替换；没有改动任何文件",
+                    {platform::EntryKind::kSocket, true}},
+        MessageCase{
+            "OutputADevicesName",
+            Step::kOutputNotAFile,
+            false,
+            false,
+            "cannot write /drawings/vornex.prg: it is a device, not a regular file, and "
+            "only a regular file is replaced; nothing was changed",
+            "无法写入 /drawings/vornex.prg：它是设备，不是普通文件，只有普通文件才会被替换；"
+            "没有改动任何文件",
+            {platform::EntryKind::kDevice, false}},
         MessageCase{"NothingLeftAside", Step::kNone, false, true, "", ""}),
     [](const testing::TestParamInfo<MessageCase>& row) { return row.param.label; });
 

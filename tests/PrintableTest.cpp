@@ -1,5 +1,6 @@
-// What a person is shown of a name: control characters escaped, in the code set of the locale
-// that shows it.
+// What a person is shown of a name: one rule in every code set of the C library's (UTF-8, GBK,
+// GB18030, Latin-1, ASCII in C and POSIX): a printable character of the code set as it is, every
+// other byte escaped.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ const PrintableCase kCases[] = {
     {"C.UTF-8", "overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
     {"C.UTF-8", "not UTF-8 at all", "\xFF\xFE", "\\xFF\\xFE"},
     {"C.UTF-8", "a NUL", std::string("a\0b", 3), "a\\x00b"},
+    {"C.UTF-8", "no character yet, U+0378", "\xCD\xB8", "\\xCD\\xB8"},
     {"zh_CN.GBK", "GBK Chinese", "\xCD\xBC\xD6\xBD.asc", "\xCD\xBC\xD6\xBD.asc"},
     {"zh_CN.GBK", "GBK with a trail byte below 0x80", "\x81\x40", "\x81\x40"},
     {"zh_CN.GBK", "a lead byte alone at the end", "a\x81", "a\\x81"},
@@ -60,15 +62,23 @@ const PrintableCase kCases[] = {
     {"zh_CN.GBK", "C0", "\x1B[2J", "\\x1B[2J"},
     {"zh_CN.GB18030", "four bytes, U+00A0", "\x81\x30\x84\x32", "\x81\x30\x84\x32"},
     {"zh_CN.GB18030", "CSI in four bytes, U+009B", "a\x81\x30\x83\x37", "a\\x81\\x30\\x83\\x37"},
+    {"de_DE.ISO-8859-1", "letters of the code set", "\xE9t\xE9 \xFF", "\xE9t\xE9 \xFF"},
+    {"de_DE.ISO-8859-1", "no-break space", "\xA0", "\xA0"},
+    {"de_DE.ISO-8859-1", "C1 controls", "\x80\x9B\x9F", "\\x80\\x9B\\x9F"},
+    {"de_DE.ISO-8859-1", "UTF-8 Chinese, byte by byte", "\xE9\x9B\xB6", "\xE9\\x9B\xB6"},
+    {"de_DE.ISO-8859-1", "C0", "a\tb", "a\\x09b"},
     {"C", "ASCII", "a b~", "a b~"},
+    {"C", "UTF-8 Chinese", "\xE9\x9B\xB6\xE4\xBB\xB6", "\\xE9\\x9B\\xB6\\xE4\\xBB\\xB6"},
     {"C", "C1 bytes", "\x80\x9B\x9F", "\\x80\\x9B\\x9F"},
-    {"C", "UTF-8 CSI", "\xC2\x9B", "\xC2\\x9B"},
-    {"C", "above C1", "\xA0\xFF", "\xA0\xFF"},
+    {"C", "UTF-8 CSI", "\xC2\x9B", "\\xC2\\x9B"},
+    {"C", "Latin-1 letters", "\xA0\xE9\xFF", "\\xA0\\xE9\\xFF"},
     {"C", "C0 and delete", "\t\x7F", "\\x09\\x7F"},
+    {"POSIX", "UTF-8 Chinese beside ASCII", "A\xE9\x9B\xB6.asc", "A\\xE9\\x9B\\xB6.asc"},
+    {"POSIX", "GBK Chinese", "\xCD\xBC", "\\xCD\\xBC"},
 };
 
-TEST(PrintableTest, EscapesEveryControlCharacterOfTheLocalesCodeSet) {
-  for (const char* locale : {"zh_CN.GBK", "zh_CN.GB18030"}) {
+TEST(PrintableTest, EscapesEveryByteThatIsNoPrintableCharacterOfTheLocalesCodeSet) {
+  for (const char* locale : {"zh_CN.GBK", "zh_CN.GB18030", "de_DE.ISO-8859-1"}) {
     VORNEX_REQUIRE(testsupport::HasLocale(locale),
                    std::string(locale) + " is not generated (scripts/setup generates it)");
   }

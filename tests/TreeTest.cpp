@@ -650,13 +650,15 @@ namespace {
 
 struct TerminalResult {
   int exitCode = -1;
+  int signal = 0;        ///< the signal that ended it, if one did
   std::string terminal;  ///< what standard error (and with `outputOnTerminal`, output) showed
   std::string out;       ///< standard output, where it went to a pipe
 };
 
-// Runs vornexgen with standard error on a pseudo-terminal, its listing slowed down.
+// Runs vornexgen with standard error on a pseudo-terminal, its listing slowed down; with
+// `signalNumber`, sends it that signal once its line of progress shows.
 TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOnTerminal,
-                             const char* locale = "C.UTF-8") {
+                             const char* locale = "C.UTF-8", int signalNumber = 0) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   int master = -1;
@@ -679,8 +681,13 @@ TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOn
   TerminalResult result;
   char buffer[4096];
   // The terminal until the program has closed it (EIO), then its output pipe.
-  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
+  bool sent = false;
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) {
     result.terminal.append(buffer, got);
+    if (signalNumber != 0 && !sent && result.terminal.find(" walked, ") != std::string::npos) {
+      sent = kill(child, signalNumber) == 0;
+    }
+  }
   for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
     result.out.append(buffer, got);
   close(master);
@@ -688,7 +695,27 @@ TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOn
   int status = 0;
   waitpid(child, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
+}
+
+// Whether the terminal ends with the last line drawn cleared: spaces over all its columns, and
+// the cursor back at its start, so that the shell's prompt starts on an empty line.
+testing::AssertionResult EndsCleared(const std::string& terminal) {
+  if (terminal.size() < 2 || terminal.back() != '\r') {
+    return testing::AssertionFailure() << "it does not end at the line's start: " << terminal;
+  }
+  const std::size_t clear = terminal.rfind('\r', terminal.size() - 2);
+  const std::size_t last = clear == std::string::npos || clear == 0
+                               ? std::string::npos
+                               : terminal.rfind('\r', clear - 1);
+  if (last == std::string::npos) return testing::AssertionFailure() << "no line: " << terminal;
+  const std::string line = terminal.substr(last + 1, clear - last - 1);
+  const std::string clearing = terminal.substr(clear + 1, terminal.size() - clear - 2);
+  if (clearing.find_first_not_of(' ') != std::string::npos || clearing.size() < line.size()) {
+    return testing::AssertionFailure() << "'" << line << "' is not cleared by '" << clearing << "'";
+  }
+  return testing::AssertionSuccess();
 }
 
 void SlowTree(const std::string& top) {
@@ -717,6 +744,40 @@ TEST(TreeProgressTest, ALongWalkShowsOneLineOnTheTerminalAndClearsIt) {
   const std::string clearing = shown.terminal.substr(last + 1);
   EXPECT_EQ(clearing.back(), '\r');
   EXPECT_EQ(clearing.find_first_not_of(' '), clearing.size() - 1) << clearing;
+}
+
+// Ctrl+C, kill or a closed terminal ends the walk: the line goes with it, as at a normal end.
+TEST(TreeProgressTest, ASignalThatEndsTheWalkClearsTheLine) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sigabbrev_np(signalNumber));
+    TempDir dir;
+    for (int i = 0; i < 60; ++i) Touch(fs::path(dir.Path()) / ("f" + std::to_string(i)) / "A.asc");
+
+    const TerminalResult shown = RunOnTerminal({"-r", dir.Path()}, false, "C.UTF-8", signalNumber);
+
+    EXPECT_EQ(shown.signal, signalNumber) << "status " << shown.exitCode;
+    EXPECT_NE(shown.terminal.find(" folders walked, "), std::string::npos) << shown.terminal;
+    EXPECT_TRUE(EndsCleared(shown.terminal));
+    EXPECT_EQ(testsupport::ListNames(dir.Path()).size(), 60u) << "nothing left beside them";
+  }
+}
+
+// One large folder: the folder being listed is counted, and in the singular.
+TEST(TreeProgressTest, OneLargeFolderIsOneFolderWalked) {
+  TempDir dir;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = dir / ("drawing-" + std::to_string(i) + ".asc");
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << name;
+    close(fd);
+  }
+
+  const TerminalResult shown = RunOnTerminal({"-r", dir.Path()}, false);
+
+  EXPECT_EQ(shown.exitCode, 0) << shown.terminal;
+  EXPECT_NE(shown.terminal.find("\r1 folder walked, "), std::string::npos) << shown.terminal;
+  EXPECT_EQ(shown.terminal.find("0 folders walked"), std::string::npos) << shown.terminal;
+  EXPECT_TRUE(EndsCleared(shown.terminal));
 }
 
 TEST(TreeProgressTest, NoProgressWhereItWouldMixWithTheFileOrIsNoTerminal) {

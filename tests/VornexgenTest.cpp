@@ -3,15 +3,20 @@
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "programfile/WriteProgramFile.h"
@@ -387,6 +392,175 @@ INSTANTIATE_TEST_SUITE_P(
                    "vornexgen: option requires an argument -- 'o'\nTry 'vornexgen --help' for "
                    "more information.\n"}),
     [](const testing::TestParamInfo<OutputCase>& row) { return row.param.label; });
+
+// Where the program file must never go: a drawing's name, and whatever is no regular file (made in
+// the test's own folder: a device node with the numbers of /dev/null, never the real one). Each is
+// refused before anything is written, and every entry of the folder stays as it was.
+struct RefusedCase {
+  const char* label;
+  std::vector<std::string> args;  ///< "@DWG@" stands for the drawings' folder, where it runs
+  int exitCode;
+  std::string err;
+  bool needsRoot = false;  ///< mknod
+  bool printed = false;    ///< standard output holds what --print shows
+};
+
+// Every entry of a folder, with what would tell a change: its kind, device, size, content, inode
+// and modification time.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const std::string& name : ListNames(folder)) {
+    std::string path = folder;
+    path.append("/").append(name);
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) continue;
+    std::string state = std::to_string(status.st_mode);
+    for (const auto number :
+         {status.st_rdev, static_cast<dev_t>(status.st_size), static_cast<dev_t>(status.st_ino),
+          static_cast<dev_t>(status.st_mtim.tv_sec), static_cast<dev_t>(status.st_mtim.tv_nsec)}) {
+      state += ' ';
+      state += std::to_string(number);
+    }
+    if (S_ISREG(status.st_mode)) state.append(" ").append(ReadFile(path));
+    entries[name] = state;
+  }
+  return entries;
+}
+
+class VornexgenRefusedTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(VornexgenRefusedTest, NeverADrawingNorWhatIsNoFile) {
+  const RefusedCase& c = GetParam();
+  if (c.needsRoot) VORNEX_REQUIRE_ROOT();
+  TempDir dwg;
+  WriteFile(dwg / "1.asc", "drawing");
+  WriteFile(dwg / "B2.asc", "drawing");
+  ASSERT_EQ(mkfifo((dwg / "pipe.prg").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dwg / "vornex.prg").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("pipe.prg", (dwg / "link.prg").c_str()), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string sockPath = dwg / "sock.prg";
+  ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, sockPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(sock);
+  if (geteuid() == 0) {
+    ASSERT_EQ(mknod((dwg / "null.prg").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(mknod((dwg / "disk.prg").c_str(), S_IFBLK | 0600, makedev(7, 200)), 0);
+  }
+  const auto before = Snapshot(dwg.Path());
+  std::vector<std::string> args;
+  for (const auto& arg : c.args) args.push_back(testsupport::Filled(arg, {{"@DWG@", dwg.Path()}}));
+
+  const auto result = RunProgram(kProgram, args, dwg.Path());
+
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.err, testsupport::Filled(c.err, {{"@DWG@", dwg.Path()}}));
+  if (c.printed) {
+    EXPECT_EQ(result.out, RunProgram(kProgram, {"--print", dwg.Path()}, "/").out);
+    EXPECT_NE(result.out.find("K: N \"" + dwg.Path() + "/1.asc\""), std::string::npos);
+  } else {
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(Snapshot(dwg.Path()), before);
+}
+
+const std::string kDrawingsName =
+    ": a name that ends in .asc is a drawing's, and the program file would replace the drawing "
+    "or be listed as one; choose another name, such as vornex.prg; nothing was changed\n";
+const std::string kOnlyAFile =
+    ", not a regular file, and only a regular file is replaced; "
+    "nothing was changed\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, VornexgenRefusedTest,
+    testing::Values(
+        RefusedCase{"AnExistingDrawing",
+                    {"-o", "@DWG@/1.asc", "@DWG@"},
+                    1,
+                    "vornexgen: cannot write @DWG@/1.asc" + kDrawingsName},
+        RefusedCase{"ANewDrawingInCapitals",
+                    {"-o", "X.ASC", "@DWG@"},
+                    1,
+                    "vornexgen: cannot write @DWG@/X.ASC" + kDrawingsName},
+        // FAT and SMB servers drop the dot: the file would be 1.asc there.
+        RefusedCase{"ADrawingsNameWithATrailingDot",
+                    {"--output=@DWG@/1.asc.", "@DWG@"},
+                    1,
+                    "vornexgen: cannot write @DWG@/1.asc." + kDrawingsName},
+        RefusedCase{
+            "ACharacterDevice",
+            {"-o", "@DWG@/null.prg", "@DWG@"},
+            1,
+            "vornexgen: cannot write @DWG@/null.prg: it is a character special file" + kOnlyAFile,
+            true},
+        RefusedCase{
+            "ABlockDevice",
+            {"-o", "@DWG@/disk.prg", "@DWG@"},
+            1,
+            "vornexgen: cannot write @DWG@/disk.prg: it is a block special file" + kOnlyAFile,
+            true},
+        RefusedCase{"AFifo",
+                    {"-o", "pipe.prg", "@DWG@"},
+                    1,
+                    "vornexgen: cannot write @DWG@/pipe.prg: it is a fifo" + kOnlyAFile},
+        RefusedCase{"ASocket",
+                    {"-o", "@DWG@/sock.prg", "@DWG@"},
+                    1,
+                    "vornexgen: cannot write @DWG@/sock.prg: it is a socket" + kOnlyAFile},
+        RefusedCase{"ALinkToAFifo",
+                    {"-o", "@DWG@/link.prg", "@DWG@"},
+                    1,
+                    "vornexgen: cannot write @DWG@/link.prg: it is a link to a fifo, not to a "
+                    "regular file, and such a link is not replaced; nothing was changed\n"},
+        RefusedCase{"AFolderWhoseVornexPrgIsAFifo",
+                    {"-o", "@DWG@", "@DWG@"},
+                    1,
+                    "vornexgen: cannot write @DWG@/vornex.prg: it is a fifo" + kOnlyAFile},
+        RefusedCase{"TheFoldersOwnVornexPrgAFifo",
+                    {"@DWG@"},
+                    1,
+                    "vornexgen: cannot write @DWG@/vornex.prg: it is a fifo" + kOnlyAFile},
+        RefusedCase{"AnEmptyName",
+                    {"-o", "", "@DWG@"},
+                    2,
+                    "vornexgen: the file name given to --output is empty\nTry 'vornexgen --help' "
+                    "for more information.\n"},
+        RefusedCase{"AnEmptyLongOption",
+                    {"--output=", "@DWG@"},
+                    2,
+                    "vornexgen: the file name given to --output is empty\nTry 'vornexgen --help' "
+                    "for more information.\n"},
+        RefusedCase{"ADashIsStandardOutput", {"-o", "-", "@DWG@"}, 0, "", false, true},
+        RefusedCase{"ADashWithPrintToo", {"--print", "-o", "-", "@DWG@"}, 0, "", false, true}),
+    [](const testing::TestParamInfo<RefusedCase>& row) { return row.param.label; });
+
+// The program file inside the tree it lists, run again with the first one there: it is never a
+// drawing of the tree, nor is its temporary file beside it, which stands there while the walk
+// lists that folder.
+TEST(VornexgenTest, TheFileWrittenInsideTheTreeIsNeverListed) {
+  TempDir d;
+  WriteFile(d / "A1.asc", "drawing");
+  testsupport::MakeDirectory(d / "b");
+  WriteFile(d / "b/B2.asc", "drawing");
+  const std::vector<std::string> drawings{d / "A1.asc", d / "b/B2.asc"};
+
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const auto written = RunProgram(kProgram, {"-r", "-o", d / "b/all.prg", d.Path()}, "/");
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(written.out, "Wrote " + d.Path() + "/b/all.prg with 2 drawings from 2 folders.\n");
+    EXPECT_EQ(testsupport::ParseDrawingPaths(ReadFile(d / "b/all.prg")), drawings);
+
+    const auto refused = RunProgram(kProgram, {"-r", "-o", d / "b/all.asc", d.Path()}, "/");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "vornexgen: cannot write " + d.Path() + "/b/all.asc" + kDrawingsName);
+  }
+  EXPECT_EQ(ListNames(d / "b"), (std::set<std::string>{"B2.asc", "all.prg"}));
+}
 
 TEST(VornexgenTest, OnlyUnwritableNamesSayWhyTheFileHoldsTheNotice) {
   TempDir dir;

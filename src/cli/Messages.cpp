@@ -33,6 +33,29 @@ std::string DescribeUnsafeByte(unsigned char byte) {
   return Fill(Tr("a control character (0x%1)"), {code});
 }
 
+std::string DescribeEntryKind(platform::EntryKind kind) {
+  using platform::EntryKind;
+  switch (kind) {
+    case EntryKind::kFileOrNothing:
+      break;
+    case EntryKind::kCharacterDevice:
+      return Tr("a character special file");
+    case EntryKind::kBlockDevice:
+      return Tr("a block special file");
+    case EntryKind::kFifo:
+      return Tr("a fifo");
+    case EntryKind::kSocket:
+      return Tr("a socket");
+    case EntryKind::kDevice:
+      return Tr("a device");
+    case EntryKind::kPipe:
+      return Tr("a named pipe");
+    case EntryKind::kStream:
+      return Tr("an alternate data stream of a file");
+  }
+  return {};
+}
+
 std::string SuccessLine(const programfile::Report& report, const std::string& target) {
   const std::size_t count = report.drawingCount;
   if (count == 0 && report.leftOutCount > 0) {
@@ -115,6 +138,18 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
       return Fill(Tr("cannot replace %1: %2; nothing was changed"), {target, reason});
     case Step::kCancelled:
       return Fill(Tr("cancelled before %1 was written; nothing was changed"), {target});
+    case Step::kOutputIsDrawing:
+      return Fill(Tr("cannot write %1: a name that ends in .asc is a drawing's, and the program "
+                     "file would replace the drawing or be listed as one; choose another name, "
+                     "such as vornex.prg; nothing was changed"),
+                  {target});
+    case Step::kOutputNotAFile:
+      return Fill(report.target.throughLink
+                      ? Tr("cannot write %1: it is a link to %2, not to a regular file, and such "
+                           "a link is not replaced; nothing was changed")
+                      : Tr("cannot write %1: it is %2, not a regular file, and only a regular "
+                           "file is replaced; nothing was changed"),
+                  {target, DescribeEntryKind(report.target.kind)});
     case Step::kRestoreOldFile:
       return Fill(Tr("cannot replace %1: %2; the old file, set aside as %3 to make room, could "
                      "not be put back either (%4): its bytes are in %3, and the new file is not "
@@ -209,8 +244,13 @@ std::vector<std::string> SameNameLines(const programfile::Report& report) {
 }
 
 std::string ProgressLine(const programfile::Progress& progress) {
-  return Fill(Tr("%1 folders walked, %2 drawings found..."),
-              {std::to_string(progress.folders), std::to_string(progress.drawings)});
+  const std::string folders =
+      Fill(TrPlural("%1 folder walked", "%1 folders walked", progress.folders),
+           {std::to_string(progress.folders)});
+  const std::string drawings =
+      Fill(TrPlural("%1 drawing found", "%1 drawings found", progress.drawings),
+           {std::to_string(progress.drawings)});
+  return Fill(Tr("%1, %2..."), {folders, drawings});
 }
 
 std::vector<std::string> ShortFormLines(const programfile::Report& report) {

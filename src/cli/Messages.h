@@ -11,6 +11,9 @@ namespace cli {
 /// Why a byte cannot stand in a drawing's path.
 std::string DescribeUnsafeByte(unsigned char byte);
 
+/// What stands where the program file was to go, in words: "a fifo".
+std::string DescribeEntryKind(platform::EntryKind kind);
+
 /// `target` names where the file went: its path, or standard output.
 std::string SuccessLine(const programfile::Report& report, const std::string& target);
 std::string FailureLine(const programfile::Report& report, const std::string& target);

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ const char kHelp[] =
     "so that nothing is listed twice; a folder that cannot be read is told and left out. A\n"
     "name that stands in more than one folder is told: I-Deas writes each drawing's CGM file\n"
     "under its name, and such drawings would overwrite each other's.\n"
+    "Where standard error is a terminal, a line tells how far a long walk has come; it is\n"
+    "cleared at the end, and when a signal (Ctrl+C) ends the run.\n"
     "\n"
     "Drawings are listed by full path in the order the file system lists them; names that\n"
     "match *.asc in any letter case count, and names of one folder that differ only in\n"
@@ -40,14 +43,18 @@ const char kHelp[] =
     "vornex.prg is replaced only once the new one is complete. I-Deas does not accept a\n"
     "path that holds a space or a character beyond printable ASCII. On Windows such a path\n"
     "is written in its short (8.3) form where the system keeps one that I-Deas accepts, and\n"
-    "each is told; a warning is given for every other such path.\n"
+    "each is told; a warning is given for every other such path. In messages, every byte\n"
+    "of a name that is not part of a printable character of the locale's code set is shown\n"
+    "escaped, as \\xNN.\n"
     "\n"
     "Drawings where no file may be written (a CD, a read-only share, a folder you may not\n"
     "write) are converted with -o, as vornexgen then says: the file names them by their\n"
     "full paths, and I-Deas runs it from wherever it is.\n"
     "\n"
     "  -o, --output=FILE  write the program file to FILE instead, or to FILE/vornex.prg where\n"
-    "                 FILE is a folder; an existing FILE is replaced as vornex.prg would be\n"
+    "                 FILE is a folder; an existing FILE is replaced as vornex.prg would be.\n"
+    "                 Refused: a drawing's name (one that ends in .asc), and a device, a\n"
+    "                 fifo or a socket, or a link to one. -o - is --print\n"
     "      --print    write the program file to standard output instead, and change nothing\n"
     "  -r, --recursive  list the drawings of every folder below DIRECTORY too\n"
     "      --long-names  write every path as it is, never its short form (on Linux, where\n"
@@ -56,8 +63,9 @@ const char kHelp[] =
     "      --version  output version information and exit\n"
     "\n"
     "Exit status is 0 if the file was written (also when some names had to be left out),\n"
-    "1 if it was not, 2 for a usage error, and 3 if it was written but this could not be\n"
-    "reported on standard output or standard error.\n";
+    "1 if it was not, 2 for a usage error (also --print with -o FILE, or -o with an empty\n"
+    "name), and 3 if it was written but this could not be reported on standard output or\n"
+    "standard error.\n";
 
 using platform::StandardStream;
 
@@ -190,6 +198,14 @@ int ParseOptions(int argc, char** argv, Options& options) {
     return UsageError(
         cli::Fill(cli::Tr("extra operand '%1'"), {programfile::Printable(argv[optind + 1])}));
   }
+  // "-" is standard output, as for most tools; a file of that name is "./-".
+  if (options.output && *options.output == "-") {
+    options.output.reset();
+    options.print = true;
+  }
+  if (!options.help && !options.version && options.output && options.output->empty()) {
+    return UsageError(cli::Tr("the file name given to --output is empty"));
+  }
   if (!options.help && !options.version && options.print && options.output) {
     return UsageError(cli::Tr("--print and --output cannot be given together"));
   }
@@ -220,16 +236,22 @@ class ProgressShown {
     std::string line = cli::ProgressLine(progress);
     const std::size_t width = Columns(line);
     if (width < m_width) line.append(m_width - width, ' ');
+    // A signal that ends us clears the line too, as far as the longer of the two reaches: the
+    // shell's prompt must not start at its end.
+    m_width = std::max(width, m_width);
+    platform::SayOnSignal(Clearing());
     m_width = width;
     Show("\r" + line);
+    platform::SayOnSignal(Clearing());
     return true;
   }
 
   // Before anything else is said on the terminal.
   void Clear() {
     if (m_width == 0) return;
-    Show("\r" + std::string(m_width, ' ') + "\r");
+    Show(Clearing());
     m_width = 0;
+    platform::SayOnSignal("");
   }
 
  private:
@@ -256,6 +278,8 @@ class ProgressShown {
     }
     return columns;
   }
+
+  std::string Clearing() const { return "\r" + std::string(m_width, ' ') + "\r"; }
 
   void Show(const std::string& text) {
     platform::SystemError ignored;  // a terminal that takes no progress takes the result yet

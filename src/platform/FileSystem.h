@@ -114,6 +114,25 @@ class Folder {
   virtual FolderId Id() const = 0;
 };
 
+/// What stands under a name where a file is to be written, where it is not a file that can be
+/// replaced: putting a file in its place would destroy it, or write to a device.
+enum class EntryKind {
+  kFileOrNothing,    ///< a file, a link to one, a folder, or nothing: a replacement decides
+  kCharacterDevice,  ///< /dev/null, a terminal
+  kBlockDevice,      ///< a disk
+  kFifo,
+  kSocket,
+  kDevice,  ///< Windows: a device's name (NUL, CON, COM1, \\.\…)
+  kPipe,    ///< Windows: a named pipe (\\.\pipe\…)
+  kStream,  ///< Windows: an alternate data stream of a file (NAME:STREAM)
+};
+
+/// What stands under `name` (for a link, what it leads to) as a target of a write.
+struct TargetKind {
+  EntryKind kind = EntryKind::kFileOrNothing;
+  bool throughLink = false;  ///< `name` is a link to it
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -132,6 +151,10 @@ class FileSystem {
   /// Fails when the existing entry `name` of the working directory may not be replaced:
   /// read-only, not writable by this process, held open by another program.
   virtual bool MayReplace(const char* name, SystemError& error) = 0;
+  /// What stands under `name` in the working directory, where it is not a file that a replacement
+  /// may take the place of. A link is replaced, not followed, but one that leads to a device, a
+  /// fifo or a socket counts as it: it names the device the user meant to write to.
+  virtual TargetKind KindOfTarget(const char* /*name*/) { return {}; }
   /// Starts the new version of `name` in the working directory. Fails when no new file can be
   /// created there. Checks nothing about the old file: ask MayReplace() first.
   virtual std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,

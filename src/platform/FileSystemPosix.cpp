@@ -6,12 +6,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
 
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "platform/TemporaryName.h"
 #include "platform/Wildcard.h"
 
@@ -203,12 +206,25 @@ constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
 char g_pendingName[PATH_MAX];
 volatile sig_atomic_t g_pendingSet = 0;
 volatile sig_atomic_t g_pendingFd = -1;
+// What is said on standard error before the process dies of such a signal (SayOnSignal): its
+// length is 0 while the text changes.
+char g_farewell[1024];
+volatile sig_atomic_t g_farewellSize = 0;
 
 extern "C" void RemovePendingAndDie(int signalNumber) {
+  const int savedErrno = errno;
+  if (const auto size = static_cast<std::size_t>(g_farewellSize); size > 0) {
+    for (std::size_t at = 0; at < size;) {
+      const ssize_t written = write(2, g_farewell + at, size - at);
+      if (written <= 0) break;
+      at += static_cast<std::size_t>(written);
+    }
+  }
   if (g_pendingSet != 0) {
     if (g_pendingFd >= 0) close(g_pendingFd);
     RemoveJustClosed(g_pendingName);
   }
+  errno = savedErrno;
   // SA_RESETHAND has put back the default action; the signal is blocked until we return, and
   // then ends the process as it would have without us.
   raise(signalNumber);
@@ -229,6 +245,11 @@ void InstallCleanupHandlers() {
       sigaction(signalNumber, &action, nullptr);
     }
   }
+}
+
+void InstallCleanupHandlersOnce() {
+  static const bool installed = (InstallCleanupHandlers(), true);
+  (void)installed;
 }
 
 // Blocks the cleanup signals in this thread for its lifetime, so that a file is never created or
@@ -465,10 +486,26 @@ class PosixFileSystem final : public FileSystem {
     return OldFileMayBeReplaced(name, error);
   }
 
+  TargetKind KindOfTarget(const char* name) override {
+    struct stat status {};
+    if (lstat(name, &status) != 0) return {};  // MayReplace() and the new file tell what fails
+    TargetKind target;
+    if (S_ISLNK(status.st_mode)) {
+      if (stat(name, &status) != 0) return {};  // a link to nothing is replaced
+      target.throughLink = true;
+    }
+    target.kind = S_ISCHR(status.st_mode)    ? EntryKind::kCharacterDevice
+                  : S_ISBLK(status.st_mode)  ? EntryKind::kBlockDevice
+                  : S_ISFIFO(status.st_mode) ? EntryKind::kFifo
+                  : S_ISSOCK(status.st_mode) ? EntryKind::kSocket
+                                             : EntryKind::kFileOrNothing;
+    if (target.kind == EntryKind::kFileOrNothing) target.throughLink = false;
+    return target;
+  }
+
   std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
                                                      SystemError& error) override {
-    static const bool handlersInstalled = (InstallCleanupHandlers(), true);
-    (void)handlersInstalled;
+    InstallCleanupHandlersOnce();
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string tempName = TemporaryName(name, kNameLetters);
       CleanupSignalsBlocked blocked;
@@ -519,6 +556,18 @@ bool ChangeDirectory(const std::string& directory, SystemError& error) {
 }
 
 std::string ShownText(const std::string& systemText) { return systemText; }
+
+// Shares the handler that removes the temporary file, so that one signal does both.
+void SayOnSignal(const std::string& text) {
+  InstallCleanupHandlersOnce();
+  g_farewellSize = 0;
+  if (text.size() > sizeof g_farewell) return;
+  // The handler sees the whole text or none: the copy is not moved past the fences.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::copy(text.begin(), text.end(), g_farewell);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_farewellSize = static_cast<sig_atomic_t>(text.size());
+}
 
 FileSystem& SystemFileSystem() {
   static PosixFileSystem fileSystem;

@@ -258,6 +258,48 @@ bool OldFileMayBeReplaced(const char* name, SystemError& error) {
   return true;
 }
 
+bool SameLetters(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c =
+        text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+// Whether `name` is one of the names Windows keeps for its devices in every folder: NUL, CON,
+// COM1 and the rest, with any extension and trailing spaces ("nul.prg" is NUL).
+bool IsDeviceName(std::string_view name) {
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"}) {
+    if (SameLetters(name, device)) return true;
+  }
+  return name.size() == 4 &&
+         (SameLetters(name.substr(0, 3), "COM") || SameLetters(name.substr(0, 3), "LPT")) &&
+         name[3] >= '0' && name[3] <= '9';
+}
+
+// What a path names that is not a file: the device namespace (\\.\, \\?\ before anything
+// but a drive or a share), a named pipe, a device's name, an alternate data stream.
+EntryKind KindOfPath(std::string_view path) {
+  if (path.size() >= 4 && path[0] == '\\' && path[1] == '\\' &&
+      (path[2] == '.' || path[2] == '?') && path[3] == '\\') {
+    std::string_view rest = path.substr(4);
+    const bool drive = rest.size() >= 2 && rest[1] == ':';
+    if (SameLetters(rest.substr(0, 5), "PIPE\\")) return EntryKind::kPipe;
+    if (!drive && !SameLetters(rest.substr(0, 4), "UNC\\")) return EntryKind::kDevice;
+    path = rest.substr(drive ? 2 : 4);
+  } else if (path.size() >= 2 && path[1] == ':') {
+    path.remove_prefix(2);
+  }
+  const std::size_t last = path.find_last_of("\\/");
+  const std::string_view name = last == path.npos ? path : path.substr(last + 1);
+  if (name.find(':') != name.npos) return EntryKind::kStream;
+  return IsDeviceName(name) ? EntryKind::kDevice : EntryKind::kFileOrNothing;
+}
+
 // The working directory in UTF-16, as Windows keeps it: the ANSI call puts '?' for what the code
 // page lacks. The first answer is the size needed; the directory may change in between, so ask
 // again.
@@ -405,6 +447,9 @@ class Win32FileSystem final : public FileSystem {
   bool MayReplace(const char* name, SystemError& error) override {
     return OldFileMayBeReplaced(name, error);
   }
+
+  // By its path alone: opening a named pipe or a device to ask it would connect to it.
+  TargetKind KindOfTarget(const char* name) override { return {KindOfPath(name), false}; }
 
   std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
                                                      SystemError& error) override {

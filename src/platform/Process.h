@@ -58,6 +58,11 @@ bool IsTerminal(StandardStream stream);
 /// one shows among the other's text.
 bool ShareTerminal();
 
+/// Has `text` written to standard error should a signal that ends the process (SIGINT, SIGTERM,
+/// SIGHUP, SIGQUIT, SIGPIPE) come, or on Windows Ctrl+C or the console's closing: to clear a line
+/// of progress. Empty: nothing is. A text too long to keep is not written.
+void SayOnSignal(const std::string& text);
+
 /// Flushes and closes standard output, so that nothing waits in a buffer: a full disk or a closed
 /// output is found here, as GNU tools find it at exit. On Windows nothing is held back.
 bool CloseStandardOutput(SystemError& error);

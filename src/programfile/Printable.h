@@ -5,13 +5,12 @@
 
 namespace programfile {
 
-/// `text` as a person can be shown it in the current C locale (LC_CTYPE): every control character
-/// escaped as \xNN, byte by byte, everything else unchanged. C0 and DEL always. In a locale of
-/// many bytes a character (UTF-8, GBK, GB18030), also the C1 controls (U+0080 to U+009F) and every
-/// byte that is no part of a character of its code set; in a locale of one byte a character, the
-/// bytes 0x80 to 0x9F, the C1 controls of ISO 8859 and what a UTF-8 terminal takes them for.
-/// Where the C library's wide characters are not Unicode (Windows), the names are the ANSI code
-/// page's and only C0 and DEL are escaped.
+/// `text` as a person can be shown it in the current C locale (LC_CTYPE): decoded in the locale's
+/// code set, each printable character as it is, and every other byte escaped as \xNN: C0, DEL,
+/// the C1 controls and whatever else is no printable character of the code set, and every byte
+/// that is no part of a character (in C and POSIX, every byte above 0x7F). Where the C library's
+/// wide characters are not Unicode (Windows), the names are the ANSI code page's, shown through
+/// the wide-character API, and only C0 and DEL are escaped.
 std::string Printable(std::string_view text);
 
 }  // namespace programfile

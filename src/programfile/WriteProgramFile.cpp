@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/Wildcard.h"
 #include "programfile/Format.h"
 #include "programfile/NamesSeen.h"
 
@@ -228,6 +229,18 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, root ? last + 1 : last);
 }
 
+// Whether the program file under `path` would be listed as a drawing, or take a drawing's place:
+// its name matches the drawings' pattern, also once the trailing dots and spaces that Windows, FAT
+// and SMB servers drop are dropped ("1.asc." is stored as "1.asc" there).
+bool IsDrawingName(const std::string& path) {
+  std::string_view name(path);
+  if (const std::size_t last = name.rfind(platform::kPathSeparator); last != name.npos) {
+    name.remove_prefix(last + 1);
+  }
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return platform::MatchesWildcard(kSearchPattern, name);
+}
+
 std::string ShownName(const LeftOutName& leftOut) {
   return leftOut.notInCodePage ? leftOut.name : platform::ShownText(leftOut.name);
 }
@@ -244,6 +257,14 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   const char* const output = elsewhere ? options.outputPath.c_str() : kOutputFileName;
   report.path = elsewhere ? options.outputPath : JoinForDisplay(report.directory, kOutputFileName);
   report.outputFolder = elsewhere ? FolderOf(options.outputPath) : report.directory;
+  // Never a drawing, nor what is not a file: the file's own name is refused before anything is
+  // written, and so it never stands among the drawings it lists, wherever it goes in the tree
+  // (its temporary file's name ends in ".tmp").
+  if (elsewhere && IsDrawingName(options.outputPath)) return Fail(report, Step::kOutputIsDrawing);
+  report.target = fileSystem.KindOfTarget(output);
+  if (report.target.kind != platform::EntryKind::kFileOrNothing) {
+    return Fail(report, Step::kOutputNotAFile);
+  }
   if (const auto byte = FindUnsafeByte(report.directory)) {
     report.unsafeByte = *byte;
     return Fail(report, Step::kUnsafeDirectory);
@@ -347,7 +368,9 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   std::size_t sinceTold = 0;
   const auto tellProgress = [&]() {
     sinceTold = 0;
-    return !options.progress || options.progress({report.foldersWalked, report.drawingCount});
+    // The folder being listed counts among the folders walked: one large folder is "1 folder".
+    return !options.progress ||
+           options.progress({report.foldersWalked + (search ? 1 : 0), report.drawingCount});
   };
 
   for (;;) {

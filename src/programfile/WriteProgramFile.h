@@ -28,6 +28,12 @@ enum class Step {
   /// Report::oldFileAside, and there is no program file.
   kRestoreOldFile,
   kCancelled,  ///< Options::progress asked to stop
+  /// The program file's name is a drawing's (Options::outputPath matches the drawings' pattern):
+  /// it would be listed as one, or take the place of one.
+  kOutputIsDrawing,
+  /// What stands under the program file's name is no file to replace: a device, a fifo, a socket
+  /// (Report::target).
+  kOutputNotAFile,
 };
 
 /// An entry whose name matched but cannot be written into a drawing block, or in a walk of a tree,
@@ -64,7 +70,7 @@ struct SameName {
 
 /// How far a walk has come.
 struct Progress {
-  std::size_t folders = 0;   ///< listed so far
+  std::size_t folders = 0;   ///< listed so far, and the one being listed
   std::size_t drawings = 0;  ///< found so far
 };
 
@@ -125,6 +131,7 @@ struct Report {
   Step failedStep = Step::kNone;
   platform::SystemError error;   ///< the system's reason, for the steps that have one
   unsigned char unsafeByte = 0;  ///< for kUnsafeDirectory
+  platform::TargetKind target;   ///< for kOutputNotAFile
 
   bool Succeeded() const { return failedStep == Step::kNone; }
 };

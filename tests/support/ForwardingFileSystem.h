@@ -25,6 +25,7 @@ class ForwardingFileSystem : public platform::FileSystem {
   bool MayReplace(const char* name, platform::SystemError& error) override {
     return m_real.MayReplace(name, error);
   }
+  platform::TargetKind KindOfTarget(const char* name) override { return m_real.KindOfTarget(name); }
   std::unique_ptr<platform::ReplacementFile> CreateReplacement(
       const char* name, platform::SystemError& error) override {
     return m_real.CreateReplacement(name, error);

@@ -73,6 +73,36 @@ LANG=en_US.UTF-8 "$wine" "$exe" --print -o "$out_dir" "$dir" >/dev/null 2>"$work
 status=$?
 check "--print with -o is a usage error: $(tr -d '\r' <"$work/err" | head -n1)" [ "$status" -eq 2 ]
 
+# Where the program file must never go: a drawing's name, existing or new, in any letter case; a
+# device's name, which Windows keeps in every folder; a file's alternate data stream. Each is
+# refused and says why, and nothing of the folder changes; -o "" is a usage error, -o - is
+# --print.
+snapshot() {
+  (cd "$work/drawings" && find . -printf '%p %y %s %T@\n' | sort && find . -type f -exec md5sum {} + | sort)
+}
+before=$(snapshot)
+while IFS='|' read -r label target status_wanted said; do
+  LANG=en_US.UTF-8 "$wine" "$exe" -o "$target" "$dir" >"$work/refused" 2>"$work/err"
+  status=$?
+  check "$label: status $status_wanted: $(tr -d '\r' <"$work/err")" [ "$status" -eq "$status_wanted" ]
+  check "$label: says why" grep -qF -- "$said" <(tr -d '\r' <"$work/err")
+  check "$label: nothing on standard output" [ ! -s "$work/refused" ]
+  check "$label: nothing of the folder changed" [ "$(snapshot)" = "$before" ]
+done <<ROWS
+an existing drawing|$dir\A1.asc|1|a name that ends in .asc is a drawing's
+a new drawing's name in capitals|$dir\NEW.ASC|1|a name that ends in .asc is a drawing's
+a drawing's name that Windows drops the dot of|$dir\C3.asc.|1|a name that ends in .asc is a drawing's
+a device's name|$dir\nul.prg|1|it is a device, not a regular file
+a console's name|CON|1|it is a device, not a regular file
+a drawing's data stream|$dir\C3.ASC:prg|1|it is an alternate data stream of a file
+an empty name||2|the file name given to --output is empty
+ROWS
+LANG=en_US.UTF-8 "$wine" "$exe" -o - "$dir" >"$work/dash" 2>"$work/err"
+status=$?
+check "-o - is --print: status $status $(tr -d '\r' <"$work/err")" [ "$status" -eq 0 ]
+check "-o - gives the file's bytes" cmp -s "$work/printed" "$work/dash"
+check "-o - changes nothing" [ "$(snapshot)" = "$before" ]
+
 # "D:\My Drawings\" typed in cmd arrives with a quote for its last backslash: the folder all the
 # same.
 rm -f "$written"
