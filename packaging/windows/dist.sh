@@ -12,6 +12,8 @@ set -euo pipefail
 makensis=$1 target=$2 nsi=$3 icon=$4 bin=$5 version=$6 source=$7 stage=$8 dist=$9 zipname=${10}
 here=$(dirname "$(realpath "$0")")
 epoch=$(bash "$source/scripts/source-date-epoch")
+# makensis runs the signing commands from a folder of its own.
+[ -z "${VORNEX_SIGN_PKCS12:-}" ] || VORNEX_SIGN_PKCS12=$(realpath "$VORNEX_SIGN_PKCS12")
 
 rm -rf "$stage"
 mkdir -p "$stage" "$dist"
