@@ -14,17 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # No DLL beyond Windows' own: the compiler's run-time libraries are linked in. The win32 thread
 # model (the -win32 compilers) keeps out winpthreads, which imports what Windows XP lacks.
 # Unused code is dropped, and a release carries no symbols: a smaller download.
-# The stack protector as Debian's own builds have it: GCC's libssp, linked in, seeds its guard
-# through ADVAPI32's CryptGenRandom and reports through msvcrt, both on Windows XP.
-set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections -fstack-protector-strong")
-set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections -fstack-protector-strong")
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
-# ASLR and DEP, from XP SP2 on; the 64-bit programs get ASLR's whole address space as well.
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--dynamicbase -Wl,--nxcompat")
-if(VORNEX_MINGW_TRIPLET STREQUAL x86_64-w64-mingw32)
-  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--high-entropy-va")
-endif()
 
 # The linker stamps each program with SOURCE_DATE_EPOCH, where it is set, for its build time: the
 # changelog's, so that every build of the same source gives the same bytes.
