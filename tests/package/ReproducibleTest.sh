@@ -71,7 +71,7 @@ for artifact in "build/release/vornex_${version}_$arch.deb" \
   fi
   if cmp -s "$one/$artifact" "$two/$artifact"; then
     pass
-    echo "$(sha256sum <"$one/$artifact" | cut -d' ' -f1)  $artifact, the same from both"
+    echo "$(sha256sum <"$one/$artifact" | cut -d' ' -f1) $(sha256sum <"$two/$artifact" | cut -d' ' -f1) $artifact"
   else
     first_differences "$one/$artifact" "$two/$artifact"
     fail "$artifact is the same bytes from both builds"

@@ -43,14 +43,41 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/ce
 check "openssl makes the throw-away certificate: $(tail -n 2 "$work/openssl.log")" [ -s "$work/signer.p12" ]
 rm -f "$work/pass"
 
-VORNEX_SIGN_PKCS12="$work/signer.p12" VORNEX_SIGN_PASSWORD="$password" dist signed >"$work/signed.log" 2>&1
+# osslsigncode as the build calls it, through a stand-in that notes its arguments and the modes
+# of the password's file and folder, then runs it.
+mkdir -p "$work/shim"
+cat >"$work/shim/osslsigncode" <<SHIM
+#!/usr/bin/env bash
+printf '%s\n' "\$@" >>"$work/arguments"
+for ((i = 1; i < \$#; i++)); do
+  if [ "\${!i}" = -readpass ]; then
+    next=\$((i + 1))
+    echo "\${!next} \$(stat -c %a "\${!next}") \$(stat -c %a "\$(dirname "\${!next}")")" >>"$work/password-files"
+  fi
+done
+exec $(command -v osslsigncode) "\$@"
+SHIM
+chmod +x "$work/shim/osslsigncode"
+PATH="$work/shim:$PATH" VORNEX_SIGN_PKCS12="$work/signer.p12" VORNEX_SIGN_PASSWORD="$password" \
+  dist signed >"$work/signed.log" 2>&1
 status=$?
+check "osslsigncode signs four files: the two programs, the uninstaller, the installer ($(grep -c -- '^-readpass$' "$work/arguments"))" \
+  [ "$(grep -c -- '^-readpass$' "$work/arguments")" -eq 4 ]
+check "and never has the password on its command line, which ps shows" \
+  sh -c "! grep -qF -- \"\$1\" '$work/arguments'" sh "$password"
+while read -r file mode folder_mode; do
+  check "it reads the password from a file only its owner reads ($mode), in a private folder ($folder_mode)" \
+    [ "$mode" = 600 ] && [ "$folder_mode" = 700 ]
+  check "which is gone afterwards" [ ! -e "$file" ]
+done <"$work/password-files"
 check "with it the downloads are made: $(tail -n 5 "$work/signed.log")" [ "$status" -eq 0 ]
 check "and nothing the build says holds the password" sh -c "! grep -qF -- \"\$1\" '$work/signed.log'" sh "$password"
-VORNEX_SIGN_PKCS12="$work/signer.p12" VORNEX_SIGN_PASSWORD="wrong" dist wrong >"$work/wrong.log" 2>&1
+wrong="Wr0ng pass \$HOME"
+VORNEX_SIGN_PKCS12="$work/signer.p12" VORNEX_SIGN_PASSWORD="$wrong" dist wrong >"$work/wrong.log" 2>&1
 status=$?
 check "a wrong password fails the build: status $status" [ "$status" -ne 0 ]
 check "and says it could not sign: $(tail -n 2 "$work/wrong.log")" grep -q "could not sign" "$work/wrong.log"
+check "without showing the password it was given" sh -c "! grep -qF -- \"\$1\" '$work/wrong.log'" sh "$wrong"
 
 # verify LABEL FILE: an Authenticode signature by the test certificate, sound.
 verify() {
@@ -67,6 +94,9 @@ mkdir -p "$work/zip"
 (cd "$work/zip" && unzip -q "$work/signed/dist/vornex-$version-win32.zip")
 verify "vornex.exe in the zip" "$work/zip/vornex.exe"
 verify "vornexgen.exe in the zip" "$work/zip/vornexgen.exe"
+check "signed, they still import only what Windows XP has" \
+  bash "$(dirname "$0")/ImportsTest.sh" i686-w64-mingw32-objdump "$(dirname "$0")/allowed-imports.txt" \
+  "$work/zip/vornex.exe" "$work/zip/vornexgen.exe"
 
 # Installed, silently, in a 32-bit Windows.
 export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all HOME="$work/home"
