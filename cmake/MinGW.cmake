@@ -18,3 +18,11 @@ set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+
+# The linker stamps each program with SOURCE_DATE_EPOCH, where it is set, for its build time: the
+# changelog's, so that every build of the same source gives the same bytes.
+execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../scripts/source-date-epoch
+                OUTPUT_VARIABLE VORNEX_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VORNEX_SOURCE_DATE_EPOCH})
+set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_CXX_LINKER_LAUNCHER})

@@ -8,10 +8,11 @@
 ; with /S; /AllUsers or /CurrentUser choose the mode, /D=FOLDER the folder. Exit codes: 0 done,
 ; 1 cancelled, 2 failed, 740 all users asked for by a user who is no administrator.
 ; makensis -DVERSION=1.0.0.1 -DTARGET=x86-unicode|amd64-unicode -DSTAGE=DIR -DICON=FILE
-;          -DOUTFILE=FILE [-DPUBLISHER=NAME] [-DACCOUNT_TYPE=User] vornex.nsi
+;          -DOUTFILE=FILE [-DPUBLISHER=NAME] [-DACCOUNT_TYPE=User] [-DSIGN=SIGN.SH] vornex.nsi
 ; STAGE holds vornex.exe, vornexgen.exe, LICENSE.txt and readme-zh.txt. ACCOUNT_TYPE, for the
 ; tests only, stands in for the answer of UserInfo::GetAccountType, as Wine runs every program as
-; an administrator.
+; an administrator. SIGN, a script that signs the file it is given in place, signs the
+; uninstaller, which is made here and only written out at install time, and the installer.
 
 Unicode true
 Target ${TARGET}
@@ -50,6 +51,10 @@ OutFile "${OUTFILE}"
 ManifestSupportedOS all
 ManifestDPIAware true
 SetCompressor /SOLID lzma
+!ifdef SIGN
+  !uninstfinalize 'bash "${SIGN}" "%1"' = 0
+  !finalize 'bash "${SIGN}" "%1"' = 0
+!endif
 ; No InstallDir: an empty $INSTDIR in .onInit tells that no /D= was given.
 
 VIProductVersion "${VERSION}"

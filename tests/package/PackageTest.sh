@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: lintian has no error for it, its dependencies can be
+# The Debian package as a user gets it: lintian has neither error nor warning for it (each
+# override says why), its programs are hardened as Debian's own, its dependencies can be
 # installed from the archive, and, unpacked into a throw-away root, its vornexgen writes the file
 # and its desktop entry starts the dialog in a folder, whatever the folder's name.
 # Usage: PackageTest.sh VORNEX.DEB DRAWINGS-DIR
@@ -12,9 +13,12 @@ work=$(mktemp -d)
 export LC_ALL=C.UTF-8
 
 
-lintian --fail-on error "$deb" >"$work/lintian" 2>&1
+# At lintian's default level, as Debian's archive runs it.
+lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1
 status=$?
-check "lintian reports no error: $(grep '^E:' "$work/lintian" | tr '\n' ' ')" [ "$status" -eq 0 ]
+check "lintian reports no error and no warning: $(grep -E '^(E|W):' "$work/lintian" | tr '\n' ' ')" \
+  [ "$status" -eq 0 ]
+check "nor anything it shows by default" sh -c "! grep -qE '^[EW]:' '$work/lintian'"
 depends=$(dpkg-deb -f "$deb" Depends)
 check "depends on Qt's widgets" grep -q 'libqt6widgets6' <<<"$depends"
 check "depends on the font the layout was made for, no alternative: $depends" \
@@ -38,6 +42,29 @@ for file in usr/bin/vornex usr/bin/vornexgen "usr/share/kio/servicemenus/$app_id
   usr/share/doc/vornex/README.md usr/share/doc/vornex/LICENSE usr/share/doc/vornex/copyright; do
   check "installs /$file" [ -s "$root/$file" ]
 done
+# Each override of lintian's, with a comment right above it that says why.
+overrides="$root/usr/share/lintian/overrides/vornex"
+check "lintian's overrides are installed" [ -s "$overrides" ]
+check "each says why" awk '/^[^#]/ && prev !~ /^#/ { bad = 1 } { prev = $0 } END { exit bad }' "$overrides"
+check "the one override is the service menu's run bit: $(grep -v '^#' "$overrides")" \
+  [ "$(grep -v '^#' "$overrides")" = 'vornex: executable-not-elf-or-script [usr/share/kio/servicemenus/*.desktop]' ]
+
+# The programs as dpkg-buildflags' hardening=+all makes them: position-independent, their
+# relocations read-only once resolved, all at start (BIND_NOW), the stack protector's and
+# _FORTIFY_SOURCE's checked functions called, no compiler's identification left.
+for program in vornex vornexgen; do
+  elf="$root/usr/bin/$program"
+  dynamic=$(readelf -dW "$elf")
+  check "$program is position-independent" grep -qE 'FLAGS_1.*PIE' <<<"$dynamic"
+  check "$program binds every symbol at start" grep -qE '\(FLAGS\).*BIND_NOW' <<<"$dynamic"
+  check "$program has its relocations made read-only (RELRO)" sh -c "readelf -lW '$elf' | grep -q GNU_RELRO"
+  symbols=$(readelf --dyn-syms -W "$elf")
+  check "$program has the stack protector (__stack_chk_fail)" grep -qw '__stack_chk_fail' <<<"$symbols"
+  check "$program calls _FORTIFY_SOURCE's checked functions: $(grep -oE '__[a-z0-9_]+_chk\b' <<<"$symbols" | sort -u | tr '\n' ' ')" \
+    grep -qE '__[a-z0-9_]+_chk\b' <<<"$symbols"
+  check "$program has no .comment section" sh -c "! readelf -SW '$elf' | grep -qF ' .comment '"
+done
+
 check "the desktop entry is valid" desktop-file-validate "$entry"
 check "the desktop entry claims no type, folders least of all" sh -c "! grep -q '^MimeType=' '$entry'"
 check "its windows are linked to it" grep -qx "StartupWMClass=$app_id" "$entry"
