@@ -87,7 +87,7 @@ std::string LeftOutNames(const programfile::Report& report) {
         programfile::Printable(programfile::ShownName(report.leftOut[i])).c_str(), why.c_str());
     names += (i == 0 ? "" : "\n") + entry;
   }
-  return names + MoreLine(report.leftOutCount);
+  return names + MoreLine(report.leftOut.count);
 }
 
 // The paths written that I-Deas does not take, one a line: the folder once, then the names.
@@ -104,12 +104,12 @@ std::string IdeasRejected(const programfile::Report& report) {
                      ("“" + Shown(report.foldersIdeasRejects[i]) + "”").c_str());
     text += (text.empty() ? "" : "\n") + folder;
   }
-  text += MoreLine(report.foldersIdeasRejectsCount);
+  text += MoreLine(report.foldersIdeasRejects.count);
   for (std::size_t i = 0; i < report.namesIdeasRejects.size() && i < kListed; ++i) {
     if (!text.empty()) text += '\n';
     text += programfile::Printable(platform::ShownText(report.namesIdeasRejects[i]));
   }
-  return text + MoreLine(report.namesIdeasRejectsCount);
+  return text + MoreLine(report.namesIdeasRejects.count);
 }
 
 // `message` in a box that fits the screen: its first `summaryLength` bytes above, what follows
@@ -126,10 +126,10 @@ void Tell(const std::string& message, std::size_t summaryLength, UINT type) {
 std::string SameNamesHere(const programfile::SameName& same, bool withFolder) {
   std::string names;
   for (const std::string& name : same.names) names += (names.empty() ? "" : "，") + Shown(name);
-  if (same.nameCount > same.names.size()) {
+  if (same.names.count > same.names.size()) {
     std::string more;
     AfxFormatString1(more, IDS_LEFT_OUT_MORE,
-                     std::to_string(same.nameCount - same.names.size()).c_str());
+                     std::to_string(same.names.count - same.names.size()).c_str());
     names += more;
   }
   if (!withFolder) return names;
@@ -166,20 +166,20 @@ void TellTree(const programfile::Report& report) {
         format, {path, std::to_string(report.drawingCount), std::to_string(report.folderCount)});
   }
   const std::size_t plain = message.size();
-  if (report.leftOutCount > 0) {
+  if (report.leftOut.count > 0) {
     std::string section;
     AfxFormatString1(section, IDS_TREE_LEFT_OUT, LeftOutNames(report).c_str());
     message += "\n\n" + section;
   }
   message +=
-      Section(IDS_TREE_UNREAD, report.unreadFolders, report.unreadFoldersCount,
+      Section(IDS_TREE_UNREAD, report.unreadFolders.items, report.unreadFolders.count,
               [](const programfile::UnreadFolder& folder) {
                 std::string entry;
                 AfxFormatString2(entry, folder.inPart ? IDS_UNREAD_IN_PART : IDS_UNREAD_ENTRY,
                                  Shown(folder.path).c_str(), folder.error.reason.c_str());
                 return entry;
               });
-  message += Section(IDS_TREE_MET_TWICE, report.foldersMetTwice, report.foldersMetTwiceCount,
+  message += Section(IDS_TREE_MET_TWICE, report.foldersMetTwice.items, report.foldersMetTwice.count,
                      [](const std::string& folder) { return Shown(folder); });
   if (const std::string rejected = IdeasRejected(report); !rejected.empty()) {
     std::string section;
@@ -187,17 +187,17 @@ void TellTree(const programfile::Report& report) {
     message += "\n\n" + section;
   }
   message += Section(
-      IDS_TREE_SAME_NAMES, report.sameNames, report.sameNamesCount,
+      IDS_TREE_SAME_NAMES, report.sameNames.items, report.sameNames.count,
       [](const programfile::SameName& same) {
-        if (same.folderCount == 1) return SameNamesHere(same, true);
+        if (same.folders.count == 1) return SameNamesHere(same, true);
         std::string folders;
         for (const std::string& folder : same.folders) {
           folders += (folders.empty() ? "" : "，") + Shown(folder);
         }
-        if (same.folderCount > same.folders.size()) {
+        if (same.folders.count > same.folders.size()) {
           std::string more;
           AfxFormatString1(more, IDS_LEFT_OUT_MORE,
-                           std::to_string(same.folderCount - same.folders.size()).c_str());
+                           std::to_string(same.folders.count - same.folders.size()).c_str());
           folders += more;
         }
         std::string entry;
@@ -294,12 +294,12 @@ void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
   } else if (!rejected.empty()) {
     AfxFormatString2(message, IDS_IDEAS_REJECTS, path.c_str(), rejected.c_str());
   }
-  if (report.sameNamesCount > 0) {
+  if (report.sameNames.count > 0) {
     std::string names;
     for (std::size_t i = 0; i < report.sameNames.size() && i < kListed; ++i) {
       names += (i == 0 ? "" : "\n") + SameNamesHere(report.sameNames[i], false);
     }
-    names += MoreLine(report.sameNamesCount);
+    names += MoreLine(report.sameNames.count);
     std::string section;
     if (message.empty()) {
       AfxFormatString2(section, IDS_SAME_NAMES, path.c_str(), names.c_str());

@@ -112,7 +112,7 @@ TEST_P(ShortFormsTest, AreWrittenOnlyWhereIDeasNeedsThemAndTakesThem) {
 
   EXPECT_EQ(report.directoryShortForm, c.folderWrittenShort ? volume.shortDirectory : "");
   EXPECT_EQ(report.directoryIdeasRejects, c.folderRejected);
-  std::vector<std::string> rejected = report.namesIdeasRejects;
+  std::vector<std::string> rejected = report.namesIdeasRejects.items;
   std::sort(rejected.begin(), rejected.end());
   EXPECT_EQ(rejected, c.rejected);
   std::size_t written = 0;
@@ -120,7 +120,7 @@ TEST_P(ShortFormsTest, AreWrittenOnlyWhereIDeasNeedsThemAndTakesThem) {
     EXPECT_EQ(volume.shortNames[shortName.longForm], shortName.shortForm);
     ++written;
   }
-  EXPECT_EQ(report.shortNamesCount, written);
+  EXPECT_EQ(report.shortNames.count, written);
   EXPECT_EQ(written + rejected.size(), static_cast<std::size_t>(std::count_if(
                                            c.names.begin(), c.names.end(), [](const auto& name) {
                                              return !IdeasAccepts(name.first);

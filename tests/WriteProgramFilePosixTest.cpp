@@ -150,9 +150,9 @@ TEST_F(WriteProgramFilePosixTest, ListsOfNamesAreBoundedAndCountedInFull) {
   ASSERT_TRUE(report.Succeeded()) << report.error.reason;
   EXPECT_EQ(report.drawingCount, kMany);
   EXPECT_EQ(report.leftOut.size(), Report::kMaxNamesKept);
-  EXPECT_EQ(report.leftOutCount, kMany);
+  EXPECT_EQ(report.leftOut.count, kMany);
   EXPECT_EQ(report.namesIdeasRejects.size(), Report::kMaxNamesKept);
-  EXPECT_EQ(report.namesIdeasRejectsCount, kMany);
+  EXPECT_EQ(report.namesIdeasRejects.count, kMany);
   for (const auto& entry : report.leftOut) EXPECT_EQ(entry.name.rfind("quote\"", 0), 0u);
 }
 

@@ -58,8 +58,8 @@ std::string DescribeEntryKind(platform::EntryKind kind) {
 
 std::string SuccessLine(const programfile::Report& report, const std::string& target) {
   const std::size_t count = report.drawingCount;
-  if (count == 0 && report.leftOutCount > 0) {
-    const std::size_t names = report.leftOutCount;
+  if (count == 0 && report.leftOut.count > 0) {
+    const std::size_t names = report.leftOut.count;
     return Fill(TrPlural("Wrote %1 with no drawings: %2 matching name could not be written, so "
                          "it holds the no-drawings notice.",
                          "Wrote %1 with no drawings: %2 matching names could not be written, so "
@@ -95,7 +95,7 @@ std::vector<std::string> LeftOutLines(const programfile::Report& report) {
                                              "program file cannot carry"),
                          {Printable(programfile::ShownName(leftOut)), why}));
   }
-  AddMore(lines, report.leftOut.size(), report.leftOutCount,
+  AddMore(lines, report.leftOut.size(), report.leftOut.count,
           "left out %1 more name that the program file cannot carry",
           "left out %1 more names that the program file cannot carry");
   return lines;
@@ -189,7 +189,7 @@ std::vector<std::string> WalkLines(const programfile::Report& report) {
                                             "%2"),
                          {Shown(folder.path), folder.error.reason}));
   }
-  AddMore(lines, told, report.unreadFoldersCount, "left out %1 more folder that could not be read",
+  AddMore(lines, told, report.unreadFolders.count, "left out %1 more folder that could not be read",
           "left out %1 more folders that could not be read");
   told = 0;
   for (const auto& folder : report.foldersMetTwice) {
@@ -199,7 +199,7 @@ std::vector<std::string> WalkLines(const programfile::Report& report) {
                             "or a share mounted twice); it was walked once"),
                          {Shown(folder)}));
   }
-  AddMore(lines, told, report.foldersMetTwiceCount,
+  AddMore(lines, told, report.foldersMetTwice.count,
           "%1 more folder was reached before by another path",
           "%1 more folders were reached before by other paths");
   return lines;
@@ -225,19 +225,19 @@ std::vector<std::string> SameNameLines(const programfile::Report& report) {
   for (const auto& same : report.sameNames) {
     if (told == Report::kMaxNamesListed) break;
     ++told;
-    if (same.folderCount == 1) {
+    if (same.folders.count == 1) {
       lines.push_back(Fill(Tr("warning: %1 names in the folder %2 differ only in letter case (%3); "
                               "I-Deas writes their CGM files under one name, each over the other"),
-                           {std::to_string(same.nameCount), Shown(same.folders.front()),
-                            list(same.names, same.nameCount)}));
+                           {std::to_string(same.names.count), Shown(same.folders.front()),
+                            list(same.names.items, same.names.count)}));
       continue;
     }
     lines.push_back(Fill(Tr("warning: the name '%1' stands in %2 folders (%3); I-Deas writes "
                             "their CGM files under one name, each over the other"),
-                         {Shown(same.name), std::to_string(same.folderCount),
-                          list(same.folders, same.folderCount)}));
+                         {Shown(same.name), std::to_string(same.folders.count),
+                          list(same.folders.items, same.folders.count)}));
   }
-  AddMore(lines, told, report.sameNamesCount,
+  AddMore(lines, told, report.sameNames.count,
           "warning: %1 more name stands more than once, letter case aside",
           "warning: %1 more names stand more than once, letter case aside");
   return lines;
@@ -268,7 +268,7 @@ std::vector<std::string> ShortFormLines(const programfile::Report& report) {
              {Shown(name.longForm), Shown(name.shortForm)}));
     ++told;
   }
-  AddMore(lines, told, report.shortNamesCount, "%1 more name is written in its short form",
+  AddMore(lines, told, report.shortNames.count, "%1 more name is written in its short form",
           "%1 more names are written in their short forms");
   return lines;
 }
@@ -288,7 +288,7 @@ std::vector<std::string> WarningLines(const programfile::Report& report) {
                          {Shown(folder)}));
     ++warned;
   }
-  AddMore(lines, warned, report.foldersIdeasRejectsCount,
+  AddMore(lines, warned, report.foldersIdeasRejects.count,
           "warning: %1 more folder holds such characters",
           "warning: %1 more folders hold such characters");
   warned = 0;
@@ -299,7 +299,7 @@ std::vector<std::string> WarningLines(const programfile::Report& report) {
                          {Shown(name)}));
     ++warned;
   }
-  AddMore(lines, warned, report.namesIdeasRejectsCount,
+  AddMore(lines, warned, report.namesIdeasRejects.count,
           "warning: %1 more name holds such characters",
           "warning: %1 more names hold such characters");
   return lines;

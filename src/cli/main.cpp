@@ -13,6 +13,7 @@
 #include "cli/Translate.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "programfile/Format.h"
 #include "programfile/Printable.h"
 #include "programfile/WriteProgramFile.h"
 
@@ -319,10 +320,8 @@ int Generate(const Options& options) {
       return kExitFailure;
     }
     if (platform::IsFolder(generation.outputPath)) {
-      if (generation.outputPath.back() != platform::kPathSeparator) {
-        generation.outputPath += platform::kPathSeparator;
-      }
-      generation.outputPath += "vornex.prg";
+      generation.outputPath =
+          platform::JoinPath(generation.outputPath, programfile::kOutputFileName);
     }
   }
   if (options.directory) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Our stand-in for the operating system's file calls. Every call reports failure through its
 // result and a SystemError; none throws. The names and paths a generation reads and writes
@@ -163,6 +164,14 @@ class FileSystem {
 
 /// The byte between a directory and a name in the system's paths.
 extern const char kPathSeparator;
+
+/// `name` in `folder`: one separator between them, none added after one that ends `folder` (a
+/// root's).
+inline std::string JoinPath(std::string folder, std::string_view name) {
+  if (folder.empty() || folder.back() != kPathSeparator) folder += kPathSeparator;
+  folder.append(name);
+  return folder;
+}
 
 /// The running system's file calls.
 FileSystem& SystemFileSystem();

@@ -18,31 +18,8 @@ constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
 
 Report& Fail(Report& report, Step step) {
   report.failedStep = step;
-  report.drawingCount = 0;
-  report.leftOut.clear();
-  report.leftOutCount = 0;
-  report.directoryIdeasRejects = false;
-  report.namesIdeasRejects.clear();
-  report.namesIdeasRejectsCount = 0;
-  report.directoryShortForm.clear();
-  report.shortNames.clear();
-  report.shortNamesCount = 0;
-  report.folderCount = 0;
-  report.foldersWalked = 0;
-  report.foldersIdeasRejects.clear();
-  report.foldersIdeasRejectsCount = 0;
-  report.unreadFolders.clear();
-  report.unreadFoldersCount = 0;
-  report.foldersMetTwice.clear();
-  report.foldersMetTwiceCount = 0;
-  report.sameNames.clear();
-  report.sameNamesCount = 0;
+  static_cast<Findings&>(report) = Findings{};  // nothing found is told of a file not written
   return report;
-}
-
-template <typename T>
-void Keep(std::vector<T>& kept, std::size_t& count, T item) {
-  if (++count <= Report::kMaxNamesKept) kept.push_back(std::move(item));
 }
 
 // How often a walk tells its progress, in entries, between the folders it tells after.
@@ -66,8 +43,8 @@ class FolderNames {
     for (; folder != 0; folder = m_records[folder].parent) chain.push_back(folder);
     std::string path = m_top;
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
-      if (path.empty() || path.back() != platform::kPathSeparator) path += platform::kPathSeparator;
-      path.append(m_names, m_records[*at].offset, m_records[*at].length);
+      path = platform::JoinPath(
+          path, std::string_view(m_names).substr(m_records[*at].offset, m_records[*at].length));
     }
     return path;
   }
@@ -179,7 +156,7 @@ bool TellSameNames(platform::FileSystem& fileSystem, std::vector<std::uint64_t>&
   }
   std::vector<std::uint64_t>().swap(fingerprints);
   if (shared.empty()) return true;
-  report.sameNamesCount = shared.size();
+  report.sameNames.count = shared.size();
   // In the order the listing gives their first names.
   std::vector<std::size_t> kept(shared.size(), SIZE_MAX);
   platform::SystemError error;
@@ -195,29 +172,24 @@ bool TellSameNames(platform::FileSystem& fileSystem, std::vector<std::uint64_t>&
     if (at == shared.end() || at->first != key) continue;
     std::size_t& index = kept[static_cast<std::size_t>(at - shared.begin())];
     if (index == SIZE_MAX) {
-      if (report.sameNames.size() == Report::kMaxNamesKept) continue;
-      report.sameNames.push_back({name, {report.directory}, 1, {}, at->second});
+      if (report.sameNames.size() == kMaxNamesKept) continue;
+      SameName same{name, {}, {}};
+      same.folders.Add(report.directory);
+      same.names.count = at->second;
+      report.sameNames.items.push_back(std::move(same));
       index = report.sameNames.size() - 1;
     }
     SameName& same = report.sameNames[index];
-    if (same.names.size() < Report::kMaxNamesListed) same.names.push_back(name);
+    if (same.names.size() < kMaxNamesListed) same.names.items.push_back(name);
   }
   return true;
 }
-
-}  // namespace
 
 // The short form of a path part I-Deas does not take, where the system has one that it takes and
 // the file can carry; empty otherwise.
 std::string UsableShortForm(const std::string& shortForm) {
   return !shortForm.empty() && IdeasAccepts(shortForm) && !FindUnsafeByte(shortForm) ? shortForm
                                                                                      : "";
-}
-
-std::string JoinForDisplay(const std::string& directory, const char* name) {
-  std::string path = directory;
-  if (path.empty() || path.back() != platform::kPathSeparator) path += platform::kPathSeparator;
-  return path + name;
 }
 
 // The folder part of an absolute path: up to its last separator, which stays where it is the
@@ -241,6 +213,8 @@ bool IsDrawingName(const std::string& path) {
   return platform::MatchesWildcard(kSearchPattern, name);
 }
 
+}  // namespace
+
 std::string ShownName(const LeftOutName& leftOut) {
   return leftOut.notInCodePage ? leftOut.name : platform::ShownText(leftOut.name);
 }
@@ -255,7 +229,8 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   }
   const bool elsewhere = !options.outputPath.empty();
   const char* const output = elsewhere ? options.outputPath.c_str() : kOutputFileName;
-  report.path = elsewhere ? options.outputPath : JoinForDisplay(report.directory, kOutputFileName);
+  report.path =
+      elsewhere ? options.outputPath : platform::JoinPath(report.directory, kOutputFileName);
   report.outputFolder = elsewhere ? FolderOf(options.outputPath) : report.directory;
   // Never a drawing, nor what is not a file: the file's own name is refused before anything is
   // written, and so it never stands among the drawings it lists, wherever it goes in the tree
@@ -330,35 +305,33 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
       // another letter case.
       if ((flags & NamesSeen::kToldHere) == 0) {
         flags |= NamesSeen::kToldHere;
-        ++report.sameNamesCount;
-        if (report.sameNames.size() < Report::kMaxNamesKept) {
-          report.sameNames.push_back({drawing, {folderNames.FullPath(folder)}, 1, {}, 1});
+        SameName same{drawing, {}, {}};
+        same.folders.Add(folderNames.FullPath(folder));
+        same.names.count = 1;  // the first of them, met before it was known to be one
+        if (report.sameNames.Add(std::move(same))) {
           hereKept.emplace_back(key, report.sameNames.size() - 1);
         }
       }
       for (const auto& [kept, index] : hereKept) {
         if (kept != key) continue;
         SameName& same = report.sameNames[index];
-        if (++same.nameCount <= Report::kMaxNamesListed) same.names.push_back(drawing);
+        if (++same.names.count <= kMaxNamesListed) same.names.items.push_back(drawing);
       }
       return;
     }
     flags &= ~NamesSeen::kToldHere;
     if ((flags & NamesSeen::kToldAcross) == 0) {
       flags |= NamesSeen::kToldAcross;
-      ++report.sameNamesCount;
-      if (report.sameNames.size() < Report::kMaxNamesKept) {
-        report.sameNames.push_back(
-            {drawing, {folderNames.FullPath(namesSeen.Folder(slot))}, 1, {}, 0});
+      SameName same{drawing, {}, {}};
+      same.folders.Add(folderNames.FullPath(namesSeen.Folder(slot)));
+      if (report.sameNames.Add(std::move(same))) {
         acrossKept.emplace_back(key, report.sameNames.size() - 1);
       }
     }
     for (const auto& [kept, index] : acrossKept) {
       if (kept != key) continue;
       SameName& same = report.sameNames[index];
-      if (++same.folderCount <= Report::kMaxNamesListed) {
-        same.folders.push_back(folderNames.FullPath(folder));
-      }
+      same.folders.Add(folderNames.FullPath(folder));
     }
     namesSeen.SetFolder(slot, folder);
   };
@@ -388,8 +361,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
               byte || level.relative.empty()
                   ? JoinRelative(level.relative, name)
                   : platform::ShownText(level.relative) + platform::kPathSeparator + name;
-          Keep(report.leftOut, report.leftOutCount,
-               LeftOutName{shown, byte.value_or(0), !byte, true});
+          report.leftOut.Add(LeftOutName{shown, byte.value_or(0), !byte, true});
           continue;
         }
         level.subfolders.push_back({name, search->ShortName()});
@@ -399,26 +371,24 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
         const std::string shown = level.relative.empty() ? name
                                                          : platform::ShownText(level.relative) +
                                                                platform::kPathSeparator + name;
-        Keep(report.leftOut, report.leftOutCount, LeftOutName{shown, 0, true});
+        report.leftOut.Add(LeftOutName{shown, 0, true});
         continue;
       }
       std::string shortName;  // written instead of the name, where not empty
       // Most names are plain: one pass tells, and the checks below are for the others.
       if (!IsPlain(name)) {
         if (const auto byte = FindUnsafeByte(name)) {
-          Keep(report.leftOut, report.leftOutCount,
-               LeftOutName{JoinRelative(level.relative, name), *byte});
+          report.leftOut.Add(LeftOutName{JoinRelative(level.relative, name), *byte});
           continue;
         }
         if (!IdeasAccepts(name)) {
           if (!options.longNames) shortName = UsableShortForm(search->ShortName());
           if (!shortName.empty()) {
-            Keep(report.shortNames, report.shortNamesCount,
-                 Report::ShortForm{JoinRelative(level.relative, name),
-                                   JoinRelative(level.relativeWritten, shortName)});
+            report.shortNames.Add(
+                Report::ShortForm{JoinRelative(level.relative, name),
+                                  JoinRelative(level.relativeWritten, shortName)});
           } else {
-            Keep(report.namesIdeasRejects, report.namesIdeasRejectsCount,
-                 JoinRelative(level.relative, name));
+            report.namesIdeasRejects.Add(JoinRelative(level.relative, name));
           }
         }
       }
@@ -430,11 +400,10 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
         // The folders above whose names are in these paths, and were not yet told.
         for (Level& above : levels) {
           if (above.tellShortForm) {
-            Keep(report.shortNames, report.shortNamesCount,
-                 Report::ShortForm{above.relative, above.relativeWritten});
+            report.shortNames.Add(Report::ShortForm{above.relative, above.relativeWritten});
           }
           if (above.tellRejected) {
-            Keep(report.foldersIdeasRejects, report.foldersIdeasRejectsCount, above.relative);
+            report.foldersIdeasRejects.Add(above.relative);
           }
           above.tellShortForm = above.tellRejected = false;
         }
@@ -471,12 +440,12 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
         const std::uint64_t key = NamesSeen::Fingerprint(name);
         for (std::size_t i = 0; i < hereKept.size(); ++i) {
           if (hereKept[i].first != key) continue;
-          if (++counts[i] <= Report::kMaxNamesListed) found[i].push_back(name);
+          if (++counts[i] <= kMaxNamesListed) found[i].push_back(name);
         }
       }
       for (std::size_t i = 0; names && again.code == 0 && i < hereKept.size(); ++i) {
         SameName& same = report.sameNames[hereKept[i].second];
-        if (counts[i] == same.nameCount) same.names = std::move(found[i]);
+        if (counts[i] == same.names.count) same.names.items = std::move(found[i]);
       }
       hereKept.clear();
     }
@@ -488,8 +457,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
         report.error = listing;
         return Fail(report, Step::kListDirectory);
       }
-      Keep(report.unreadFolders, report.unreadFoldersCount,
-           UnreadFolder{level.relative, listing, true});
+      report.unreadFolders.Add(UnreadFolder{level.relative, listing, true});
     }
     if (!tellProgress()) return Fail(report, Step::kCancelled);
 
@@ -513,16 +481,16 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
         parent.next = 0;
       }
       if (!folder) {
-        Keep(report.unreadFolders, report.unreadFoldersCount, UnreadFolder{relative, entering});
+        report.unreadFolders.Add(UnreadFolder{relative, entering});
         continue;
       }
       if (!foldersWalked.Add(folder->Id())) {
-        Keep(report.foldersMetTwice, report.foldersMetTwiceCount, relative);
+        report.foldersMetTwice.Add(relative);
         continue;
       }
       search = folder->FindEntries(kSearchPattern, true, entering);
       if (!search) {
-        Keep(report.unreadFolders, report.unreadFoldersCount, UnreadFolder{relative, entering});
+        report.unreadFolders.Add(UnreadFolder{relative, entering});
         continue;
       }
       Level child;
@@ -538,11 +506,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
           child.tellRejected = true;
         }
       }
-      child.written = parent.written;
-      if (child.written.back() != platform::kPathSeparator) {
-        child.written += platform::kPathSeparator;
-      }
-      child.written += part;
+      child.written = platform::JoinPath(parent.written, part);
       child.relativeWritten = JoinRelative(parent.relativeWritten, part);
       child.accepted = parent.accepted && IdeasAccepts(part);
       child.record = folderNames.Add(parent.record, sub.name);
@@ -561,7 +525,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   if (const platform::OldFileAside aside = file->LeftAside(); !aside.name.empty()) {
     // Named as the file was: by its absolute path, or in the working directory.
     report.oldFileAside =
-        elsewhere ? aside.name : JoinForDisplay(report.directory, aside.name.c_str());
+        elsewhere ? aside.name : platform::JoinPath(report.directory, aside.name.c_str());
     report.asideError = aside.error;
     if (!committed) return Fail(report, Step::kRestoreOldFile);
   }

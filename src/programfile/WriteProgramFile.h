@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -36,6 +37,40 @@ enum class Step {
   kOutputNotAFile,
 };
 
+/// How many items of a list a report keeps; it counts them all: memory stays flat however many a
+/// folder holds.
+inline constexpr std::size_t kMaxNamesKept = 100;
+/// How many names of a list a message lists before it gives the number of the rest: a message
+/// box has no scroll bar, and a terminal's screen holds little more.
+inline constexpr std::size_t kMaxNamesListed = 20;
+
+/// A list that keeps its first `Cap` items and counts every one added. Read like the vector of
+/// those it kept; `count` is how many there were.
+template <typename T, std::size_t Cap = kMaxNamesKept>
+struct CappedList {
+  std::vector<T> items;
+  std::size_t count = 0;
+
+  /// Counts `item`, and keeps it while fewer than `Cap` are kept; whether it was kept.
+  bool Add(T item) {
+    ++count;
+    if (items.size() >= Cap) return false;
+    items.push_back(std::move(item));
+    return true;
+  }
+  /// How many were counted and not kept.
+  std::size_t More() const { return count - items.size(); }
+
+  bool empty() const { return count == 0; }
+  std::size_t size() const { return items.size(); }
+  const T& operator[](std::size_t at) const { return items[at]; }
+  T& operator[](std::size_t at) { return items[at]; }
+  const T& front() const { return items.front(); }
+  const T& back() const { return items.back(); }
+  typename std::vector<T>::const_iterator begin() const { return items.begin(); }
+  typename std::vector<T>::const_iterator end() const { return items.end(); }
+};
+
 /// An entry whose name matched but cannot be written into a drawing block, or in a walk of a tree,
 /// a subfolder whose name cannot be, left out with all it holds.
 struct LeftOutName {
@@ -59,13 +94,11 @@ struct UnreadFolder {
 /// names each drawing's CGM after it, in one folder, so that such drawings overwrite each other's.
 /// Letter case counts for nothing, as on Windows.
 struct SameName {
-  std::string name;                  ///< as it stood where it was met a second time
-  std::vector<std::string> folders;  ///< full paths, the first kMaxNamesListed
-  std::size_t folderCount = 0;       ///< 1: in one folder, more than once
-  /// In one folder (folderCount 1): its names as they stand there, the first kMaxNamesListed in
-  /// its listing's order, and how many there are.
-  std::vector<std::string> names;
-  std::size_t nameCount = 0;
+  std::string name;  ///< as it stood where it was met a second time
+  CappedList<std::string, kMaxNamesListed>
+      folders;  ///< full paths; 1: in one folder, more than once
+  /// In one folder (folders.count 1): its names as they stand there, in its listing's order.
+  CappedList<std::string, kMaxNamesListed> names;
 };
 
 /// How far a walk has come.
@@ -77,53 +110,47 @@ struct Progress {
 /// The name of `leftOut` as the user is shown text, whichever form it came in.
 std::string ShownName(const LeftOutName& leftOut);
 
-/// What a generation did. On failure nothing was changed: no program file was written, an old one
-/// stays as it was, and no temporary file is left; but for kRestoreOldFile, where the old one's
-/// bytes are under another name.
-struct Report {
-  /// Each list of names below keeps its first kMaxNamesKept and counts them all: memory stays
-  /// flat however many a folder holds.
-  static constexpr std::size_t kMaxNamesKept = 100;
-  /// How many names of a list a message lists before it gives the number of the rest: a message
-  /// box has no scroll bar, and a terminal's screen holds little more.
-  static constexpr std::size_t kMaxNamesListed = 20;
-
-  std::string directory;          ///< the working directory, once read
-  std::string path;               ///< the program file's full path, once the directory is read
-  std::string outputFolder;       ///< the folder it goes in: `directory`, or another one's
-  bool tree = false;              ///< a walk of the tree below the directory (Options::recursive)
-  std::size_t drawingCount = 0;   ///< drawing blocks written
-  std::size_t folderCount = 0;    ///< folders whose drawings they are
-  std::size_t foldersWalked = 0;  ///< folders listed, with or without drawings
-  std::vector<LeftOutName> leftOut;
-  std::size_t leftOutCount = 0;
-  /// Written all the same, but I-Deas does not take them (IdeasAccepts): whether the directory is
-  /// such a path, and such names.
-  bool directoryIdeasRejects = false;
-  std::vector<std::string> namesIdeasRejects;
-  std::size_t namesIdeasRejectsCount = 0;
-  /// In a tree, each subfolder (below the top folder) whose name I-Deas does not take, where it
-  /// is in drawings' paths written.
-  std::vector<std::string> foldersIdeasRejects;
-  std::size_t foldersIdeasRejectsCount = 0;
-  /// The walk's own: what it could not read, and what it reached again by another path (a bind
-  /// mount, a share mounted twice: walked once, where it was met first).
-  std::vector<UnreadFolder> unreadFolders;
-  std::size_t unreadFoldersCount = 0;
-  std::vector<std::string> foldersMetTwice;
-  std::size_t foldersMetTwiceCount = 0;
-  /// The names that stand more than once, in a tree's folders or in one folder.
-  std::vector<SameName> sameNames;
-  std::size_t sameNamesCount = 0;
+/// What a walk found: drawings written, and what the user is told of. A failure tells none of it.
+struct Findings {
   /// Where I-Deas does not take a path as it is but takes the short (8.3) form the system keeps
   /// (Windows), that form was written: the directory's, if so, and each name's.
   struct ShortForm {
     std::string longForm;
     std::string shortForm;
   };
-  std::string directoryShortForm;     ///< empty where the directory was written as it is
-  std::vector<ShortForm> shortNames;  ///< in a tree, by their paths below the top folder
-  std::size_t shortNamesCount = 0;
+
+  std::size_t drawingCount = 0;   ///< drawing blocks written
+  std::size_t folderCount = 0;    ///< folders whose drawings they are
+  std::size_t foldersWalked = 0;  ///< folders listed, with or without drawings
+  CappedList<LeftOutName> leftOut;
+  /// Written all the same, but I-Deas does not take them (IdeasAccepts): whether the directory is
+  /// such a path, and such names.
+  bool directoryIdeasRejects = false;
+  CappedList<std::string> namesIdeasRejects;
+  /// In a tree, each subfolder (below the top folder) whose name I-Deas does not take, where it
+  /// is in drawings' paths written.
+  CappedList<std::string> foldersIdeasRejects;
+  /// The walk's own: what it could not read, and what it reached again by another path (a bind
+  /// mount, a share mounted twice: walked once, where it was met first).
+  CappedList<UnreadFolder> unreadFolders;
+  CappedList<std::string> foldersMetTwice;
+  /// The names that stand more than once, in a tree's folders or in one folder.
+  CappedList<SameName> sameNames;
+  std::string directoryShortForm;    ///< empty where the directory was written as it is
+  CappedList<ShortForm> shortNames;  ///< in a tree, by their paths below the top folder
+};
+
+/// What a generation did. On failure nothing was changed: no program file was written, an old one
+/// stays as it was, and no temporary file is left; but for kRestoreOldFile, where the old one's
+/// bytes are under another name.
+struct Report : Findings {
+  static constexpr std::size_t kMaxNamesKept = programfile::kMaxNamesKept;
+  static constexpr std::size_t kMaxNamesListed = programfile::kMaxNamesListed;
+
+  std::string directory;     ///< the working directory, once read
+  std::string path;          ///< the program file's full path, once the directory is read
+  std::string outputFolder;  ///< the folder it goes in: `directory`, or another one's
+  bool tree = false;         ///< a walk of the tree below the directory (Options::recursive)
   /// The full path the old file was set aside as and is still under, where it could not be put
   /// back (kRestoreOldFile) or, the file written, could not be removed; and the system's reason.
   std::string oldFileAside;
