@@ -7,10 +7,10 @@
 
 // Our stand-in for the operating system's file calls. Every call reports failure through its
 // result and a SystemError; none throws. The names and paths a generation reads and writes
-// (FileSystem) are byte strings in the system's own encoding, the bytes the program file holds:
-// the ANSI code page on Windows. Everything else here, the paths the user gives and the texts the
-// user is shown, is UTF-8 on Windows, where the wide-character API takes it, and the system's own
-// bytes elsewhere.
+// (FileSystem, and the path AbsoluteSystemPath makes for it) are byte strings in the system's own
+// encoding, the bytes the program file holds: the ANSI code page on Windows. The paths the user
+// gives and the texts the user is shown are UTF-8 on Windows, where the wide-character API takes
+// it, and the system's own bytes elsewhere.
 namespace platform {
 
 /// What the operating system said when a call failed.
@@ -32,8 +32,8 @@ bool IsNoRightToWrite(const SystemError& error);
 /// the line break and full stop Windows ends them with.
 std::string ErrorText(int code);
 
-/// One pass over the entries of the working directory whose names match a wildcard pattern, in
-/// the order the system yields them.
+/// One pass over the entries of a folder (the working directory, or a Folder of a walk) whose
+/// names match a wildcard pattern, in the order the system yields them.
 class DirectorySearch {
  public:
   virtual ~DirectorySearch() = default;
@@ -61,11 +61,13 @@ class DirectorySearch {
 /// Where a replacement in two steps could not end as it should: the old file's bytes are still
 /// under the name it set them aside as.
 struct OldFileAside {
-  std::string name;   ///< relative to the working directory; empty where nothing is left aside
+  /// Beside the file replaced, and in the same form as its name: relative to the working
+  /// directory, or absolute. Empty where nothing is left aside.
+  std::string name;
   SystemError error;  ///< why it could not be put back, or removed
 };
 
-/// A new version of a file, written aside in the same directory and put in place only by Commit().
+/// A new version of a file, written aside in the file's folder and put in place only by Commit().
 /// Destroyed before Commit() succeeded, it removes what it wrote and leaves the old file as it was.
 class ReplacementFile {
  public:
@@ -134,6 +136,9 @@ struct TargetKind {
   bool throughLink = false;  ///< `name` is a link to it
 };
 
+/// The calls of a generation. The `name` of the file it writes (MayReplace, KindOfTarget,
+/// CreateReplacement) is relative to the working directory (vornex.prg there) or an absolute path
+/// (one AbsoluteSystemPath made, for the program file written elsewhere).
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -149,14 +154,14 @@ class FileSystem {
   virtual std::unique_ptr<DirectorySearch> FindEntries(const char* pattern, SystemError& error) = 0;
   /// Opens the working directory for a walk of the tree below it.
   virtual std::unique_ptr<Folder> OpenCurrentDirectory(SystemError& error) = 0;
-  /// Fails when the existing entry `name` of the working directory may not be replaced:
-  /// read-only, not writable by this process, held open by another program.
+  /// Fails when the existing entry `name` may not be replaced: read-only, not writable by this
+  /// process, held open by another program.
   virtual bool MayReplace(const char* name, SystemError& error) = 0;
-  /// What stands under `name` in the working directory, where it is not a file that a replacement
-  /// may take the place of. A link is replaced, not followed, but one that leads to a device, a
-  /// fifo or a socket counts as it: it names the device the user meant to write to.
+  /// What stands under `name`, where it is not a file that a replacement may take the place of.
+  /// A link is replaced, not followed, but one that leads to a device, a fifo or a socket counts
+  /// as it: it names the device the user meant to write to.
   virtual TargetKind KindOfTarget(const char* /*name*/) { return {}; }
-  /// Starts the new version of `name` in the working directory. Fails when no new file can be
+  /// Starts the new version of `name`, beside it in its folder. Fails when no new file can be
   /// created there. Checks nothing about the old file: ask MayReplace() first.
   virtual std::unique_ptr<ReplacementFile> CreateReplacement(const char* name,
                                                              SystemError& error) = 0;
@@ -184,9 +189,9 @@ bool ChangeDirectory(const std::string& directory, SystemError& error);
 bool IsExistingFile(const std::string& path);
 
 /// `path`, as the user gave it, made absolute against the working directory of now and given in
-/// the system's own encoding, the form a generation's file calls take: for a file the program
-/// file is written to instead of the working directory's. On Windows a path the ANSI code page
-/// cannot hold is a failure (ERROR_NO_UNICODE_TRANSLATION).
+/// the system's own encoding, the form a generation's file calls take: for the program file,
+/// where it is written elsewhere than in the working directory. On Windows a path the ANSI code
+/// page cannot hold is a failure (ERROR_NO_UNICODE_TRANSLATION).
 bool AbsoluteSystemPath(const std::string& path, std::string& absolute, SystemError& error);
 
 /// Whether `systemPath`, in the system's own encoding, names a folder, its links followed.

@@ -1,3 +1,5 @@
+// "file" URIs, as file managers pass folders, taken back to local paths.
+
 #include "platform/FileUri.h"
 
 #include <cctype>

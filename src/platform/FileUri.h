@@ -1,5 +1,7 @@
 #pragma once
 
+// "file" URIs, as file managers pass folders, taken back to local paths.
+
 #include <string>
 
 namespace platform {

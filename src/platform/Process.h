@@ -1,5 +1,8 @@
 #pragma once
 
+// The process's own calls, behind one interface (the build picks the implementation): its
+// standard streams, its arguments, what a signal that ends it says first.
+
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -1,3 +1,6 @@
+// The process's own calls on POSIX systems: its standard streams, its arguments, the program's
+// own path and the user's home.
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The names of temporary files, beside the file each one is to replace.
+
 #include "platform/TemporaryName.h"
 
 #include <cstring>

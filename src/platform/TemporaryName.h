@@ -1,5 +1,7 @@
 #pragma once
 
+// The names of temporary files, beside the file each one is to replace.
+
 #include <string>
 
 namespace platform {

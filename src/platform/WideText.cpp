@@ -1,3 +1,5 @@
+// The conversions between UTF-16 and the code pages, for the wide-character API. Windows only.
+
 #include "platform/WideText.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// The wildcard matching of a directory search, on the names as the user sees them.
+
 #include "platform/Wildcard.h"
 
 namespace platform {

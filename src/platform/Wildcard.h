@@ -1,5 +1,7 @@
 #pragma once
 
+// The wildcard matching of a directory search, on the names as the user sees them.
+
 #include <string>
 #include <string_view>
 
