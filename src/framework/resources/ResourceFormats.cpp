@@ -35,7 +35,6 @@ bool ParseEntry(ByteReader& file, std::string_view bytes, ResourceEntry& entry,
   return file.Skip(headerSize - 8 + dataSize) && file.Align4(true);
 }
 
-
 // A dialog template's fixed part, up to its title; only the extended kind is read.
 bool ReadDialogHeader(ByteReader& reader, DialogTemplate& dialog, std::uint16_t& itemCount,
                       std::string& error) {
@@ -66,15 +65,14 @@ bool ReadDialogFont(ByteReader& reader, DialogTemplate& dialog, std::string& err
 }
 
 // Item `index` of a template, which starts on a DWORD boundary.
-bool ReadDialogItem(ByteReader& reader, std::uint16_t index, DialogItem& item,
-                    std::string& error) {
+bool ReadDialogItem(ByteReader& reader, std::uint16_t index, DialogItem& item, std::string& error) {
   std::uint16_t extraCount;
   std::string_view extra;
   if (!reader.Align4() || !reader.U32(item.helpId) || !reader.U32(item.exStyle) ||
       !reader.U32(item.style) || !reader.I16(item.x) || !reader.I16(item.y) ||
       !reader.I16(item.cx) || !reader.I16(item.cy) || !reader.I32(item.id) ||
-      !reader.SzOrOrd(item.windowClass) || !reader.SzOrOrd(item.title) ||
-      !reader.U16(extraCount) || !reader.Bytes(extraCount, extra)) {
+      !reader.SzOrOrd(item.windowClass) || !reader.SzOrOrd(item.title) || !reader.U16(extraCount) ||
+      !reader.Bytes(extraCount, extra)) {
     return Truncated(error, ("dialog item " + std::to_string(index)).c_str(), reader);
   }
   item.creationData.assign(extra);
@@ -214,7 +212,8 @@ bool ParseDialogTemplate(std::string_view bytes, DialogTemplate& dialog, std::st
   dialog = DialogTemplate{};
   ByteReader reader(bytes);
   std::uint16_t itemCount = 0;
-  if (!ReadDialogHeader(reader, dialog, itemCount, error) || !ReadDialogFont(reader, dialog, error)) {
+  if (!ReadDialogHeader(reader, dialog, itemCount, error) ||
+      !ReadDialogFont(reader, dialog, error)) {
     return false;
   }
   for (std::uint16_t i = 0; i < itemCount; ++i) {
