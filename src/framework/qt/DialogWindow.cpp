@@ -222,6 +222,7 @@ QStringList StaticControlLines(const QWidget* control) {
 }
 
 }  // namespace afxqt
+
 namespace {
 
 // Where the frame of a dialog whose client area is `size` goes when centred in the work area.
