@@ -1,5 +1,5 @@
-// The main dialog as the user meets it, on Qt's offscreen platform: built from dialog 102, the
-// keys and buttons, the messages, and the files it writes or leaves alone.
+// The main dialog's behaviour as the user meets it, on Qt's offscreen platform: the keys and
+// buttons, the messages, and the files it writes or leaves alone.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -8,23 +8,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -35,9 +28,9 @@
 #include <set>
 #include <string>
 
-#include "framework/qt/DialogFont.h"
 #include "framework/qt/QtWindows.h"
 #include "programfile/WriteProgramFile.h"
+#include "support/DialogFixture.h"
 #include "support/FailingCalls.h"
 #include "support/GeneratorChild.h"
 #include "support/ProgramFileText.h"
@@ -47,415 +40,16 @@
 
 namespace {
 
+using testsupport::DetailsBoxParts;
+using testsupport::DialogTest;
 using testsupport::ListNames;
+using testsupport::MessageBoxWatcher;
+using testsupport::PartsOf;
 using testsupport::ReadFile;
+using testsupport::SeenBox;
 using testsupport::TempDir;
+using testsupport::TestDlg;
 using testsupport::WriteFile;
-
-int MulDiv(int number, int numerator, int denominator) {
-  const long long product = static_cast<long long>(number) * numerator;
-  return static_cast<int>((product + denominator / 2) / denominator);
-}
-
-// Lets the test reach what the dialog keeps to itself, and what it was like when it was built.
-class TestDlg : public CVornexDlg {
- public:
-  using CVornexDlg::m_hIcon;
-
-  QSize baseUnitsBuilt;
-  QSize sizeBuilt;
-
- protected:
-  BOOL OnInitDialog() override {
-    baseUnitsBuilt = afxqt::BaseUnits(GetSafeHwnd());
-    sizeBuilt = afxqt::Widget(GetSafeHwnd())->size();
-    return CVornexDlg::OnInitDialog();
-  }
-};
-
-struct SeenBox {
-  QString title;
-  QString text;  // a box with details: its summary, a line break, and the details
-  QMessageBox::Icon icon;
-  bool otherWindowVisible;  // whether any other window was on the screen with it
-  QStringList buttons;
-  bool withDetails = false;
-  QString summary;
-  QString details;
-};
-
-// The box of a summary and its details, while it is up: what the user sees of it.
-struct DetailsBoxParts {
-  QLabel* icon;
-  QLabel* summary;
-  QPlainTextEdit* details;
-  QPushButton* ok;
-};
-
-DetailsBoxParts PartsOf(QWidget* box) {
-  auto* buttons = box->findChild<QDialogButtonBox*>();
-  return {box->findChild<QLabel*>(QStringLiteral("icon")),
-          box->findChild<QLabel*>(QStringLiteral("summary")),
-          box->findChild<QPlainTextEdit*>(QStringLiteral("details")),
-          buttons != nullptr ? buttons->button(QDialogButtonBox::Ok) : nullptr};
-}
-
-QMessageBox::Icon IconOf(const QLabel* icon) {
-  switch (icon != nullptr ? icon->property("standardPixmap").toInt() : -1) {
-    case QStyle::SP_MessageBoxCritical:
-      return QMessageBox::Critical;
-    case QStyle::SP_MessageBoxWarning:
-      return QMessageBox::Warning;
-    case QStyle::SP_MessageBoxInformation:
-      return QMessageBox::Information;
-    default:
-      return QMessageBox::NoIcon;
-  }
-}
-
-// Answers every message box that opens, and remembers it: a question with `answer`. A file
-// dialog goes to `onFileDialog`, or is cancelled where there is none.
-class MessageBoxWatcher {
- public:
-  MessageBoxWatcher() {
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        bool others = false;
-        for (const QWidget* window : QApplication::topLevelWidgets()) {
-          others = others || (window != box && window->isVisible());
-        }
-        QStringList buttons;
-        for (const QAbstractButton* button : box->buttons()) buttons << button->text();
-        m_seen.push_back(
-            {box->windowTitle(), box->text(), box->icon(), others, buttons, false, {}, {}});
-        if (QAbstractButton* button = box->button(answer)) {
-          button->click();
-        } else {
-          box->accept();
-        }
-      } else if (modal != nullptr && modal->objectName() == QStringLiteral("detailsBox") &&
-                 modal->isVisible()) {
-        const DetailsBoxParts parts = PartsOf(modal);
-        SeenBox seen{modal->windowTitle(), {}, IconOf(parts.icon), false, {}, true, {}, {}};
-        if (parts.summary != nullptr) seen.summary = parts.summary->text();
-        if (parts.details != nullptr) seen.details = parts.details->toPlainText();
-        seen.text = seen.summary + QLatin1Char('\n') + seen.details;
-        for (const QWidget* window : QApplication::topLevelWidgets()) {
-          seen.otherWindowVisible =
-              seen.otherWindowVisible || (window != modal && window->isVisible());
-        }
-        if (parts.ok != nullptr) seen.buttons << parts.ok->text();
-        if (onDetailsBox) onDetailsBox(modal);
-        m_seen.push_back(seen);
-        if (parts.ok != nullptr) {
-          parts.ok->click();
-        } else {
-          qobject_cast<QDialog*>(modal)->accept();
-        }
-      } else if (auto* files = qobject_cast<QFileDialog*>(modal); files && files->isVisible()) {
-        ++fileDialogs;
-        if (onFileDialog) {
-          onFileDialog(files);
-        } else {
-          files->reject();
-        }
-      }
-    });
-    m_timer.start(10);
-  }
-  const std::vector<SeenBox>& Seen() const { return m_seen; }
-  void Erase(std::size_t at) { m_seen.erase(m_seen.begin() + static_cast<std::ptrdiff_t>(at)); }
-
-  QMessageBox::StandardButton answer = QMessageBox::Yes;
-  std::function<void(QFileDialog*)> onFileDialog;
-  /// Looks at a box with details before its OK is clicked.
-  std::function<void(QWidget*)> onDetailsBox;
-  int fileDialogs = 0;
-
- private:
-  QTimer m_timer;
-  std::vector<SeenBox> m_seen;
-};
-
-class DialogTest : public testing::Test {
- protected:
-  // As InitInstance has it: the dialog is the application's main window.
-  DialogTest() : m_inside(m_dir.Path()) { theApp.m_pMainWnd = &m_dlg; }
-  ~DialogTest() override { theApp.m_pMainWnd = nullptr; }
-
-  // Runs the dialog modally; `whileOpen` runs inside its modal loop once it is shown.
-  INT_PTR Run(const std::function<void(QWidget* dialog)>& whileOpen) {
-    QTimer::singleShot(0, [&] {
-      QWidget* dialog = afxqt::Widget(m_dlg.GetSafeHwnd());
-      EXPECT_NE(dialog, nullptr);
-      if (dialog == nullptr) return;
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-      EXPECT_TRUE(QTest::qWaitFor([&] { return afxqt::FontSettled(m_dlg.GetSafeHwnd()); }));
-      whileOpen(dialog);
-    });
-    return m_dlg.DoModal();
-  }
-
-  static void Press(QWidget* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr ? focus : dialog, key, modifiers);
-  }
-
-  static std::vector<QWidget*> Controls(QWidget* dialog) {
-    std::vector<QWidget*> controls;
-    for (QObject* child : dialog->children()) {
-      if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->objectName().isEmpty()) {
-        controls.push_back(widget);
-      }
-    }
-    return controls;
-  }
-
-  // In AR PL UMing CN at 9 points, the font whose metrics are SimSun's: base units of 6 x 12
-  // pixels, so x and width * 6 / 4, y and height * 12 / 8, rounded as MulDiv rounds; by hand.
-  void ExpectLaidOutInUMing(QWidget* dialog) {
-    EXPECT_EQ(afxqt::BaseUnits(m_dlg.GetSafeHwnd()), QSize(6, 12));
-    EXPECT_EQ(dialog->size(), QSize(480, 170));  // 320 x 113 units
-    const auto controls = Controls(dialog);
-    ASSERT_EQ(controls.size(), 4u);
-    EXPECT_EQ(controls[0]->geometry(), QRect(366, 102, 74, 21));   // 244, 68, 49, 14
-    EXPECT_EQ(controls[1]->geometry(), QRect(186, 23, 104, 12));   // 124, 15, 69, 8
-    EXPECT_EQ(controls[2]->geometry(), QRect(366, 147, 104, 12));  // 244, 98, 69, 8
-    EXPECT_EQ(controls[3]->geometry(), QRect(45, 62, 239, 65));    // 30, 41, 159, 43
-  }
-
-  static void ExpectCentred(QWidget* dialog) {
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect frame = dialog->frameGeometry();
-    EXPECT_EQ(frame.left(), area.left() + (area.width() - frame.width()) / 2);
-    EXPECT_EQ(frame.top(), area.top() + (area.height() - frame.height()) / 2);
-  }
-
-  bool NothingWritten() const {
-    for (const auto& name : ListNames(m_dir.Path())) {
-      if (name.rfind("vornex.prg", 0) == 0) return false;
-    }
-    return true;
-  }
-
-  TempDir m_dir;
-  testsupport::ScopedWorkingDirectory m_inside;
-  MessageBoxWatcher m_boxes;
-  TestDlg m_dlg;
-};
-
-TEST_F(DialogTest, IsBuiltFromTemplate102InDialogUnits) {
-  VORNEX_REQUIRE(QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN")),
-                 "AR PL UMing CN is missing (scripts/setup installs it)");
-  Run([&](QWidget* dialog) {
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("CGM转换文件生成程序"));
-    ExpectLaidOutInUMing(dialog);
-    const auto controls = Controls(dialog);
-    ASSERT_EQ(controls.size(), 4u);
-    auto* button = qobject_cast<QPushButton*>(controls[0]);
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->objectName(), "1");
-    EXPECT_EQ(button->text(), QStringLiteral("生成prg文件"));
-    EXPECT_EQ(afxqt::StaticControlText(controls[1]), QStringLiteral("I-Deas转换CGM程序"));
-    EXPECT_EQ(afxqt::StaticControlAlignment(controls[1]) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    EXPECT_EQ(afxqt::StaticControlText(controls[2]), QStringLiteral("Tavik v1.0 20130509"));
-    EXPECT_EQ(afxqt::StaticControlAlignment(controls[2]) & Qt::AlignHorizontal_Mask,
-              Qt::AlignRight);
-    Press(dialog, Qt::Key_Escape);
-  });
-}
-
-// Until it is shown, the dialog is sized from its template font's metrics, which the Song face
-// here shares: nothing moves once the real font is measured.
-TEST_F(DialogTest, IsSizedFromItsTemplateFontUntilShownAndKeepsThatSizeInUMing) {
-  VORNEX_REQUIRE(QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN")),
-                 "AR PL UMing CN is missing (scripts/setup installs it)");
-  Run([&](QWidget* dialog) {
-    ExpectLaidOutInUMing(dialog);
-    ExpectCentred(dialog);
-    Press(dialog, Qt::Key_Escape);
-  });
-  EXPECT_EQ(m_dlg.baseUnitsBuilt, QSize(6, 12));
-  EXPECT_EQ(m_dlg.sizeBuilt, QSize(480, 170));
-}
-
-TEST(DialogFontMeasureTest, OnlyAMeasureARealFontCanGiveSizesTheDialog) {
-  const QSize screen(1280, 800);
-  const struct {
-    const char* name;
-    QSize measured;
-    bool usable;
-  } rows[] = {
-      {"SimSun at 9 points", {6, 12}, true},
-      {"a large font", {40, 80}, true},
-      {"as wide as the screen", {1280, 12}, true},
-      {"as high as the screen", {6, 800}, true},
-      {"no width", {0, 12}, false},
-      {"no height", {6, 0}, false},
-      {"negative", {-6, 12}, false},
-      {"wider than the screen", {1281, 12}, false},
-      {"higher than the screen", {6, 801}, false},
-      {"as an invalid size", QSize(), false},
-  };
-  for (const auto& row : rows) {
-    EXPECT_EQ(afxqt::UsableBaseUnits(row.measured, screen), row.usable) << row.name;
-  }
-}
-
-TEST_F(DialogTest, UsesASongStyleChineseFontOfNinePoints) {
-  Run([&](QWidget* dialog) {
-    const QFontInfo font(dialog->font());
-    EXPECT_TRUE(
-        QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::SimplifiedChinese))
-        << font.family().toStdString();
-    if (QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN"))) {
-      EXPECT_EQ(font.family(), QStringLiteral("AR PL UMing CN"));
-    }
-    const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
-    EXPECT_EQ(dialog->font().pixelSize(), MulDiv(9, dpi, 72));
-    Press(dialog, Qt::Key_Escape);
-  });
-}
-
-TEST_F(DialogTest, StaticTextsWrapInsideTheirRectanglesAndShowTheLinesThatStartInside) {
-  Run([&](QWidget* dialog) {
-    const auto controls = Controls(dialog);
-    ASSERT_EQ(controls.size(), 4u);
-    EXPECT_EQ(afxqt::StaticControlLines(controls[1]),
-              QStringList{QStringLiteral("I-Deas转换CGM程序")});
-    EXPECT_EQ(afxqt::StaticControlLines(controls[3]),
-              (QStringList{QStringLiteral("使用说明："),
-                           QStringLiteral("1.将本文件拷入要转换的图纸目录；"),
-                           QStringLiteral("2.目录中不要有中文或空格,I-Deas不支持；"),
-                           QStringLiteral("3.运行本软件，单击生成prg文件；"),
-                           QStringLiteral("4.将生成的prg文件在I-Deas里运行。")}));
-    // Too long for one line of its 8 units: what wraps to below the rectangle is not shown.
-    const QStringList version = afxqt::StaticControlLines(controls[2]);
-    ASSERT_EQ(version.size(), 1);
-    EXPECT_TRUE(QStringLiteral("Tavik v1.0 20130509").startsWith(version[0]));
-    const QFontMetrics metrics(controls[2]->font());
-    for (QWidget* control : {controls[1], controls[2], controls[3]}) {
-      const QStringList lines = afxqt::StaticControlLines(control);
-      EXPECT_LT((lines.size() - 1) * metrics.height(), control->height());
-      for (const QString& line : lines) {
-        EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), control->width())
-            << line.toStdString();
-      }
-    }
-    Press(dialog, Qt::Key_Escape);
-  });
-}
-
-TEST_F(DialogTest, ButtonIsTheDefaultAndHasTheFocus) {
-  Run([&](QWidget* dialog) {
-    auto* button = qobject_cast<QPushButton*>(Controls(dialog)[0]);
-    ASSERT_NE(button, nullptr);
-    EXPECT_TRUE(button->isDefault());
-    EXPECT_EQ(QApplication::focusWidget(), button);
-    for (QWidget* control : Controls(dialog)) {
-      if (control != button) {
-        EXPECT_EQ(control->focusPolicy(), Qt::NoFocus);
-      }
-    }
-    Press(dialog, Qt::Key_Escape);
-  });
-}
-
-TEST_F(DialogTest, CannotBeResizedMinimisedOrMaximisedAndHasItsOwnTaskBarEntry) {
-  Run([&](QWidget* dialog) {
-    const Qt::WindowFlags flags = dialog->windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-    EXPECT_EQ(dialog->minimumSize(), dialog->size());
-    Press(dialog, Qt::Key_Escape);
-  });
-}
-
-// What a screen reader gets: each control with its role and its whole text as its name, the
-// version label's too, though the control shows only its first line.
-TEST_F(DialogTest, ScreenReadersReadEachControlByItsRoleAndWholeText) {
-  const struct {
-    QAccessible::Role role;
-    QString name;
-  } expected[] = {
-      {QAccessible::Button, QStringLiteral("生成prg文件")},
-      {QAccessible::StaticText, QStringLiteral("I-Deas转换CGM程序")},
-      {QAccessible::StaticText, QStringLiteral("Tavik v1.0 20130509")},
-      {QAccessible::StaticText,
-       QStringLiteral("使用说明：\n1.将本文件拷入要转换的图纸目录；\n2.目录中不要有中文或空格,"
-                      "I-Deas不支持；\n3.运行本软件，单击生成prg文件；\n4.将生成的prg文件在I-"
-                      "Deas里运行。")},
-  };
-  Run([&](QWidget* dialog) {
-    const auto controls = Controls(dialog);
-    ASSERT_EQ(controls.size(), std::size(expected));
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-      QAccessibleInterface* control = QAccessible::queryAccessibleInterface(controls[i]);
-      ASSERT_NE(control, nullptr) << i;
-      EXPECT_EQ(control->role(), expected[i].role) << i;
-      EXPECT_EQ(control->text(QAccessible::Name), expected[i].name) << i;
-      EXPECT_EQ(control->parent(), QAccessible::queryAccessibleInterface(dialog)) << i;
-    }
-    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(controls[0]);
-    ASSERT_NE(button->actionInterface(), nullptr);
-    EXPECT_TRUE(button->actionInterface()->actionNames().contains(
-        QAccessibleActionInterface::pressAction()));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name),
-              QStringLiteral("CGM转换文件生成程序"));
-    Press(dialog, Qt::Key_Escape);
-  });
-}
-
-TEST_F(DialogTest, OpensCentredInTheAvailableArea) {
-  Run([&](QWidget* dialog) {
-    ExpectCentred(dialog);
-    Press(dialog, Qt::Key_Escape);
-  });
-}
-
-TEST_F(DialogTest, WindowIconIsThe32PixelImageOfIcon128) {
-  Run([&](QWidget* dialog) {
-    ASSERT_NE(m_dlg.m_hIcon, nullptr);
-    EXPECT_EQ(m_dlg.GetIcon(TRUE), m_dlg.m_hIcon);
-    EXPECT_EQ(m_dlg.GetIcon(FALSE), m_dlg.m_hIcon);
-    EXPECT_EQ(afxqt::Pixmap(m_dlg.m_hIcon).size(), QSize(32, 32));
-    EXPECT_EQ(dialog->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32)}));
-    EXPECT_EQ(m_dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(m_dlg.m_hIcon));
-    Press(dialog, Qt::Key_Escape);
-  });
-}
-
-TEST_F(DialogTest, MinimisedItPaintsItsIconInTheMiddle) {
-  Run([&](QWidget* dialog) {
-    dialog->setWindowState(Qt::WindowMinimized);
-    ASSERT_TRUE(m_dlg.IsIconic());
-    QImage painted(dialog->size(), QImage::Format_ARGB32);
-    painted.fill(Qt::magenta);
-    dialog->render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    const QImage icon =
-        afxqt::Pixmap(m_dlg.m_hIcon).toImage().convertToFormat(QImage::Format_ARGB32);
-    const int x = (dialog->width() - 32 + 1) / 2;
-    const int y = (dialog->height() - 32 + 1) / 2;
-    int compared = 0;
-    for (int iy = 0; iy < 32; ++iy) {
-      for (int ix = 0; ix < 32; ++ix) {
-        if (qAlpha(icon.pixel(ix, iy)) != 255) continue;
-        ASSERT_EQ(painted.pixel(x + ix, y + iy), icon.pixel(ix, iy)) << ix << "," << iy;
-        ++compared;
-      }
-    }
-    EXPECT_GT(compared, 200);
-    // The background was erased first: nothing of the fill colour is left.
-    EXPECT_NE(painted.pixel(1, 1), QColor(Qt::magenta).rgba());
-    dialog->setWindowState(Qt::WindowNoState);
-    Press(dialog, Qt::Key_Escape);
-  });
-}
 
 TEST_F(DialogTest, EnterHidesTheDialogAndThenWritesTheFile) {
   WriteFile(m_dir / "A1.asc", "drawing");

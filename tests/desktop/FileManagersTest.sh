@@ -61,7 +61,7 @@ if [ "${1:-}" = --inner ]; then
   IFS='>' read -r -a entries <<<"$path"
   chosen=$(python3 "$here/context-menu.py" "${options[@]}" "$app" "$view" "$keys" "${entries[@]}" 2>&1)
   check "$name: the context menu holds ${path//>/ > }: $chosen" [ "$chosen" = "${path//>/ > }" ]
-  if focus_window '^CGM转换文件生成程序$' 60; then
+  if focus_window "$dialog_pattern" 60; then
     dialog=$(xdotool getwindowpid "$window")
     check "$name: the dialog opens on the folder: $(readlink "/proc/$dialog/cwd")" \
       [ "$(readlink "/proc/$dialog/cwd")" = "$folder" ]

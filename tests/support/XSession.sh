@@ -66,9 +66,9 @@ drawings() {
 # LABEL names the folder ($work/LABEL, holding A1.asc) and the messages; KEY is an xdotool key
 # name, or close-box for the window manager's close request; EXPECT is "written", with a line of
 # vornex.prg matching PATTERN (a grep pattern) and nothing else added, or "nothing", nothing
-# written at all. The program's window is the one named $dialog_name (default 'CGM'), waited
-# for $dialog_seconds (default 10), and taken only from its own process unless $dialog_any_pid is
-# set (Wine's windows belong to Wine's processes). COMMAND runs in the folder; its output goes to
+# written at all. The program's window is the dialog as press_in_dialog finds it, waited for
+# $dialog_seconds (default 10), and taken only from its own process unless $dialog_any_pid is set
+# (Wine's windows belong to Wine's processes). COMMAND runs in the folder; its output goes to
 # $work/LABEL.log. Counts one check, passed or failed; sets $dir and $app.
 start_press_expect() {
   local label=$1 key=$2 expect=$3 pattern="" owner=""
@@ -82,15 +82,11 @@ start_press_expect() {
   (cd "$dir" && exec "$@") >"$work/$label.log" 2>&1 &
   app=$!
   [ -n "${dialog_any_pid:-}" ] || owner=$app
-  if ! focus_window "${dialog_name:-CGM}" "${dialog_seconds:-10}" "$owner"; then
+  if ! press_in_dialog "$key" "${dialog_seconds:-10}" "$owner"; then
     fail "$label: the dialog did not come up"
     kill "$app" 2>/dev/null
     return
   fi
-  case "$key" in
-    close-box) wmctrl -i -c "$window" ;;
-    *) xdotool key "$key" ;;
-  esac
   local holds
   if ! ended "$app"; then
     fail "$label: the program did not end"

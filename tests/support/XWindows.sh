@@ -26,6 +26,23 @@ focus_window() {
   return 1
 }
 
+# The main dialog's title, and the pattern for focus_window that takes that window alone (not a
+# box of vornex's, which is titled "vornex").
+dialog_title='CGM转换文件生成程序'
+dialog_pattern="^$dialog_title\$"
+
+# Waits up to $2 seconds (default 60) for the main dialog, of process $3 where given, gives it the
+# focus and presses $1: an xdotool key name, or close-box for the window manager's close request.
+# The dialog is the window named $dialog_name where the test sets it (Wine's), else
+# $dialog_pattern; sets $window. False, with nothing pressed, if the dialog did not come up.
+press_in_dialog() {
+  focus_window "${dialog_name:-$dialog_pattern}" "${2:-60}" "${3:-}" || return 1
+  case "$1" in
+    close-box) wmctrl -i -c "$window" ;;
+    *) xdotool key "$1" ;;
+  esac
+}
+
 # Waits up to $2 seconds (default 60: a program's end under emulation) for process $1 to end by
 # itself; kills it if it does not.
 ended() {

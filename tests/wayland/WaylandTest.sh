@@ -5,6 +5,7 @@
 # Usage: WaylandTest.sh PATH-TO-VORNEX
 set -uo pipefail
 . "$(dirname "$0")/../support/Checks.sh"
+. "$(dirname "$0")/../support/XWindows.sh"
 vornex=$(realpath "$1")
 if [ -n "${VORNEX_IN_SESSION:-}" ]; then
   work=$VORNEX_IN_SESSION
@@ -50,7 +51,7 @@ mkdir -p "$work/drawings"
 app=$!
 window=""
 for _ in $(seq 100); do
-  window=$(xdotool search --all --pid "$app" --name CGM 2>/dev/null | head -n1)
+  window=$(xdotool search --all --pid "$app" --name "$dialog_pattern" 2>/dev/null | head -n1)
   [ -n "$window" ] && break
   sleep 0.1
 done

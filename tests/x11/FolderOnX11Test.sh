@@ -51,7 +51,7 @@ press_in_window() {
 for name in "with space" "图纸" "50% done" "-leading dash" "\$(touch pwned) \`touch pwned\` 'q'"; do
   dir=$(drawings "$name")
   (cd "$work" && exec gio launch "$entry" "$dir") >"$logs/launch.log" 2>&1
-  if press_in_window CGM Return; then
+  if press_in_window "$dialog_pattern" Return; then
     check "gio launch on '$name': vornex.prg in that folder" \
       grep -qF "K: N \"$dir/A1.asc\"" "$dir/vornex.prg"
     # I-Deas takes no space and nothing beyond printable ASCII: that is told, the rest is not.
@@ -71,7 +71,7 @@ check "nothing was written where the launch started" [ ! -e "$work/vornex.prg" ]
 dir=$(drawings "uri 50% 图")
 uri="file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$dir")"
 (cd "$work" && exec "$vornex" "$uri") >"$logs/uri.log" 2>&1 &
-if press_in_window CGM Return; then
+if press_in_window "$dialog_pattern" Return; then
   check "a file:// URI names the folder" grep -qF "K: N \"$dir/A1.asc\"" "$dir/vornex.prg"
 else
   fail "on a file:// URI the dialog did not come up and end ($(cat "$logs/uri.log"))"
@@ -80,7 +80,7 @@ fi
 # After "--", a name that starts with '-' is a folder, relative to where vornex starts.
 dir=$(drawings "-x")
 (cd "$work" && exec "$vornex" -- -x) >"$logs/dash.log" 2>&1 &
-if press_in_window CGM Return; then
+if press_in_window "$dialog_pattern" Return; then
   check "after --, -x is the folder" grep -qF "K: N \"$dir/A1.asc\"" "$dir/vornex.prg"
 else
   fail "with -- -x the dialog did not come up and end ($(cat "$logs/dash.log"))"
@@ -89,7 +89,7 @@ fi
 # With its standard descriptors closed, as a desktop may start it, it still works.
 dir=$(drawings "closed")
 (cd / && exec "$vornex" "$dir" <&- >&- 2>&-) &
-if press_in_window CGM Return; then
+if press_in_window "$dialog_pattern" Return; then
   check "with descriptors closed: vornex.prg written" grep -qF "K: N \"$dir/A1.asc\"" "$dir/vornex.prg"
 else
   fail "with descriptors closed the dialog did not come up and end"
@@ -160,8 +160,7 @@ update-desktop-database "$browser/applications"
 dir=$(drawings "help")
 (XDG_DATA_DIRS="$browser:/usr/share" exec "$vornex" "$dir") >"$logs/help.log" 2>&1 &
 app=$!
-if focus_window CGM 10 "$app"; then
-  xdotool key F1
+if press_in_dialog F1 10 "$app"; then
   for _ in $(seq 100); do [ -s "$logs/opened" ] && break; sleep 0.1; done
   guide=$(realpath "$prefix/share/vornex/vornex.html")
   check "F1 opens the installed guide: $(cat "$logs/opened" 2>/dev/null)" \
@@ -174,9 +173,8 @@ fi
 dir=$(drawings "no-browser")
 (XDG_DATA_DIRS="$work/nothing" exec "$vornex" "$dir") >"$logs/help.log" 2>&1 &
 app=$!
-if focus_window CGM 10 "$app"; then
+if press_in_dialog F1 10 "$app"; then
   dialog=$window
-  xdotool key F1
   if focus_window vornex 10 "$app"; then
     xdotool key Return
     pass
@@ -203,7 +201,7 @@ if focus_window '选择图纸所在的文件夹' 10; then
   chooser=$window
   xdotool type --delay 20 "$dir"
   xdotool key Return
-  if press_in_window CGM Return; then
+  if press_in_window "$dialog_pattern" Return; then
     check "from the menu, a folder chosen: vornex.prg there" \
       grep -qF "K: N \"$dir/A1.asc\"" "$dir/vornex.prg"
   else

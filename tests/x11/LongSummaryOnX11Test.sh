@@ -16,8 +16,7 @@ export LC_ALL=zh_CN.UTF-8
 long_tree "$work/tree"
 (cd / && exec "$vornex" --recursive "$work/tree") >"$work/vornex.log" 2>&1 &
 app=$!
-if focus_window '^CGM转换文件生成程序$' 60 "$app"; then
-  xdotool key Return
+if press_in_dialog Return 60 "$app"; then
   if check "the box that tells the tree's summary" focus_window '^vornex$' 60 "$app"; then
     check_summary_box qt "$app"
   else

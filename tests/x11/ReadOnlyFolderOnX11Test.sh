@@ -32,7 +32,7 @@ focus_other_window() {
   for _ in $(seq 600); do
     for candidate in $(xdotool search --all --onlyvisible --pid "$1" --name '.' 2>/dev/null); do
       case "$(xdotool getwindowname "$candidate" 2>/dev/null)" in
-        vornex | CGM转换文件生成程序 | "") ;;
+        vornex | "$dialog_title" | "") ;;
         *) focus_window "^$(xdotool getwindowname "$candidate")\$" 60 "$1" && return 0 ;;
       esac
     done
@@ -68,13 +68,12 @@ run() {
       sh "$dir" "$vornex" >"$work/$label.log" 2>&1 &
   fi
   local app=$!
-  if ! focus_window '^CGM转换文件生成程序$' 60 "$app"; then
+  if ! press_in_dialog Return 60 "$app"; then
     fail "$label: the dialog did not come up: $(tail -n3 "$work/$label.log" | tr '\n' ' ')"
     kill "$app" 2>/dev/null
     [ "$how" = nobody ] && chown root "$work" "$work/runtime"
     return
   fi
-  xdotool key Return
   check "$label: a box says the file cannot go there and offers another place" \
     focus_window '^vornex$' 60 "$app"
   photograph "$label-question"

@@ -27,8 +27,7 @@ mkdir -p "$tree/子 sub" "$tree/other"
 for drawing in A1.asc "子 sub/B1.asc" other/A1.asc; do printf 'drawing\r\n' >"$tree/$drawing"; done
 (cd / && exec "$vornex" --recursive "$tree") >"$work/tree.log" 2>&1 &
 app=$!
-if focus_window '^CGM转换文件生成程序$' 60 "$app"; then
-  xdotool key Return
+if press_in_dialog Return 60 "$app"; then
   check "the box that says what the tree's file holds" focus_window '^vornex$' 60 "$app"
   photograph tree-written
   xdotool key Return
@@ -59,12 +58,11 @@ cancel() {
     exec "$vornex" --recursive "$dir") \
     >"$work/$label.log" 2>&1 &
   local app=$!
-  if ! focus_window '^CGM转换文件生成程序$' 60 "$app"; then
+  if ! press_in_dialog Return 60 "$app"; then
     fail "$label: the dialog did not come up: $(tail -n3 "$work/$label.log" | tr '\n' ' ')"
     kill "$app" 2>/dev/null
     return
   fi
-  xdotool key Return
   # The walk takes seconds: the first window of that name is the progress window.
   if check "$label: the progress window comes up" focus_window '^vornex$' 60 "$app"; then
     photograph "$label-progress"

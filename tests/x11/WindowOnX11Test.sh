@@ -18,7 +18,7 @@ export LC_ALL=C.UTF-8
 dir=$(drawings folder)
 "$vornex" "$dir" >"$work/vornex.log" 2>&1 &
 app=$!
-if ! focus_window CGM 10 "$app"; then
+if ! focus_window "$dialog_pattern" 10 "$app"; then
   fail "the dialog did not come up ($(cat "$work/vornex.log"))"
   finish
   exit

@@ -1,3 +1,5 @@
+// A dialog template's font on this desktop: the face chosen for it and its measured base units.
+
 #include "framework/qt/DialogFont.h"
 
 #include <QFontDatabase>

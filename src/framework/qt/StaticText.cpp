@@ -1,3 +1,5 @@
+// The Qt backend's static text control: its wrapping, drawing and what a screen reader reads.
+
 #include "framework/qt/StaticText.h"
 
 #include <QAccessibleWidget>

@@ -1,3 +1,5 @@
+// A module's resources looked up as Windows looks them up, from its compiled resource file.
+
 #include "framework/resources/ResourceModule.h"
 
 #include <array>
