@@ -114,12 +114,16 @@ Times TimeToDrawn(xcb_connection_t* connection, const Program& program, bool pri
   if (window != XCB_NONE) {
     std::vector<Frame> frames;
     double lastChange = Since(start);
-    while (Since(start) - lastChange < 500 && Clock::now() < deadline) {
+    // Done once the window has shown something and then stayed as it is: a slow machine may keep
+    // it blank for longer than any quiet spell.
+    bool drawn = false;
+    while ((!drawn || Since(start) - lastChange < 500) && Clock::now() < deadline) {
       Frame frame = ReadFrame(connection, window);
       frame.at = Since(start);
       if (frame.hash != 0 && (frames.empty() || frames.back().hash != frame.hash)) {
         frames.push_back(frame);
         lastChange = frame.at;
+        drawn = drawn || !frame.blank;
       }
       usleep(200);
     }
