@@ -103,7 +103,8 @@ std::string LeftOutNames(const programfile::Report& report) {
 // The paths written that I-Deas does not take, one a line: the folder once, then the names.
 std::string IdeasRejected(const programfile::Report& report) {
   std::string text;
-  if (report.directoryIdeasRejects) text = Formatted(IDS_IDEAS_REJECTS_FOLDER, Shown(report.directory));
+  if (report.directoryIdeasRejects)
+    text = Formatted(IDS_IDEAS_REJECTS_FOLDER, Shown(report.directory));
   AddLines(text, Lines(texts::ListFirst(report.foldersIdeasRejects, [](const std::string& folder) {
              // Named below the folder chosen, in quotes, as a name is told.
              return Formatted(IDS_IDEAS_REJECTS_FOLDER, "“" + Shown(folder) + "”");
@@ -201,8 +202,8 @@ std::string Failure(const programfile::Report& report) {
           report.target.throughLink ? IDS_OUTPUT_LINK_NOT_A_FILE : IDS_OUTPUT_NOT_A_FILE, path,
           DescribeEntryKind(report.target.kind));
     case Step::kRestoreOldFile:
-      return texts::Fill(Loaded(IDS_FAILED_RESTORE), {path, reason, Shown(report.oldFileAside),
-                                                      report.asideError.reason});
+      return texts::Fill(Loaded(IDS_FAILED_RESTORE),
+                         {path, reason, Shown(report.oldFileAside), report.asideError.reason});
   }
   return {};
 }
@@ -218,7 +219,8 @@ Told Tree(const programfile::Report& report) {
                                                      std::to_string(report.folderCount)});
   }
   told.summaryLength = message.size();
-  if (report.leftOut.count > 0) message += "\n\n" + Formatted(IDS_TREE_LEFT_OUT, LeftOutNames(report));
+  if (report.leftOut.count > 0)
+    message += "\n\n" + Formatted(IDS_TREE_LEFT_OUT, LeftOutNames(report));
   message += Section(IDS_TREE_UNREAD, report.unreadFolders, UnreadFolder);
   message += Section(IDS_TREE_MET_TWICE, report.foldersMetTwice, Shown);
   if (const std::string rejected = IdeasRejected(report); !rejected.empty()) {

@@ -18,9 +18,8 @@ namespace {
 void Tell(const reporttext::Told& told) {
   const std::string& message = told.text;
   const std::string summary = message.substr(0, told.summaryLength);
-  const std::string details = told.summaryLength < message.size()
-                                  ? message.substr(told.summaryLength + 1)
-                                  : std::string();
+  const std::string details =
+      told.summaryLength < message.size() ? message.substr(told.summaryLength + 1) : std::string();
   AfxMessageBoxWithDetails(summary.c_str(), details.c_str(),
                            told.warned ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
@@ -37,7 +36,8 @@ void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
     Tell(reporttext::Tree(report));
     return;
   }
-  if (const reporttext::Told told = reporttext::Folder(report, savedElsewhere); !told.text.empty()) {
+  if (const reporttext::Told told = reporttext::Folder(report, savedElsewhere);
+      !told.text.empty()) {
     Tell(told);
   }
 }
@@ -92,7 +92,8 @@ void TellChosenPlaceFailed(const programfile::Report& report) {
 
 // The tree's walk may take minutes on a share: its progress shows, and Cancel stops it.
 programfile::Report Generate(programfile::Options options) {
-  if (!options.recursive) return programfile::WriteProgramFile(platform::SystemFileSystem(), options);
+  if (!options.recursive)
+    return programfile::WriteProgramFile(platform::SystemFileSystem(), options);
   std::string cancel;
   std::string format;
   AfxLoadString(IDS_PROGRESS_CANCEL, cancel);

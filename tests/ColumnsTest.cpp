@@ -21,10 +21,10 @@ struct ColumnsCase {
 const ColumnsCase kCases[] = {
     {"C.UTF-8", "ASCII", "12 folders walked, 3 drawings found...", 38},
     {"C.UTF-8", "Chinese", "\xE5\xB7\xB2\xE9\x81\x8D\xE5\x8E\x86", 6},
-    {"C.UTF-8", "fullwidth comma between digits", "1\xEF\xBC\x8C" "2", 4},
+    {"C.UTF-8", "fullwidth comma between digits", "1\xEF\xBC\x8C 2", 5},
     {"C.UTF-8", "a combining acute accent", "e\xCC\x81", 1},
-    {"C.UTF-8", "a byte that starts no character, before a letter", "\x80" "A", 2},
-    {"C.UTF-8", "a byte that is never UTF-8", "\xFF" "A", 2},
+    {"C.UTF-8", "a byte that starts no character, before others", "\x80 A", 3},
+    {"C.UTF-8", "a byte that is never UTF-8, before others", "\xFF A", 3},
     {"zh_CN.UTF-8", "Chinese", "\xE5\xB7\xB2\xE9\x81\x8D\xE5\x8E\x86 3", 8},
     {"zh_CN.GBK", "Chinese", "\xD2\xD1\xB1\xE9\xC0\xFA 3", 8},
     {"zh_CN.GB18030", "Chinese", "\xD2\xD1\xB1\xE9\xC0\xFA 3", 8},

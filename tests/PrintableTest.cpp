@@ -7,8 +7,8 @@
 #include <clocale>
 #include <string>
 
-#include "texts/Printable.h"
 #include "support/TestSupport.h"
+#include "texts/Printable.h"
 
 namespace texts {
 namespace {

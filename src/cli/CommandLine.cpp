@@ -4,8 +4,6 @@
 
 #include <getopt.h>
 
-#include <utility>
-
 #include "cli/Translate.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -58,12 +56,49 @@ const char kHelp[] =
     "name), and 3 if it was written but this could not be reported on standard output or\n"
     "standard error.\n";
 
+namespace {
+
+// What is wrong with the option getopt_long just refused, `option` being what it returned.
+std::string Refused(char** argv, int option) {
+  const std::string arg = texts::Printable(argv[optind - 1]);
+  if (option == ':') {
+    if (arg.compare(0, 2, "--") == 0) return Fill(Tr("option '%1' requires an argument"), {arg});
+    return Fill(Tr("option requires an argument -- '%1'"),
+                {std::string(1, static_cast<char>(optopt))});
+  }
+  // An unknown long option leaves optopt 0; a known one given an argument, its value.
+  if (optopt == 0) return Fill(Tr("unrecognized option '%1'"), {arg});
+  if (arg.compare(0, 2, "--") == 0) {
+    return Fill(Tr("option '%1' doesn't allow an argument"), {arg.substr(0, arg.find('='))});
+  }
+  return Fill(Tr("invalid option -- '%1'"),
+              {texts::Printable(std::string(1, static_cast<char>(optopt)))});
+}
+
+// What the options ask for together, once all are read; empty where nothing is wrong.
+std::string Conflict(int argc, char** argv, Options& options) {
+  // --help and --version answer whatever else is given, as in the GNU tools.
+  const bool answers = options.help || options.version;
+  if (!answers && argc - optind > 1) {
+    return Fill(Tr("extra operand '%1'"), {texts::Printable(argv[optind + 1])});
+  }
+  // "-" is standard output, as for most tools; a file of that name is "./-".
+  if (options.output && *options.output == "-") {
+    options.output.reset();
+    options.print = true;
+  }
+  if (!answers && options.output && options.output->empty()) {
+    return Tr("the file name given to --output is empty");
+  }
+  if (!answers && options.print && options.output) {
+    return Tr("--print and --output cannot be given together");
+  }
+  return {};
+}
+
+}  // namespace
+
 bool ParseOptions(int argc, char** argv, Options& options, std::string& usageError) {
-  // The first problem found, as the user is told it.
-  const auto refuse = [&usageError](std::string problem) {
-    usageError = std::move(problem);
-    return false;
-  };
   static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
                                     {"long-names", no_argument, nullptr, 'l'},
                                     {"output", required_argument, nullptr, 'o'},
@@ -78,14 +113,6 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& usageErr
       case 'o':
         options.output = platform::PathArgument(optarg);
         break;
-      case ':': {
-        const std::string arg = texts::Printable(argv[optind - 1]);
-        if (arg.compare(0, 2, "--") == 0) {
-          return refuse(Fill(Tr("option '%1' requires an argument"), {arg}));
-        }
-        return refuse(Fill(Tr("option requires an argument -- '%1'"),
-                                    {std::string(1, static_cast<char>(optopt))}));
-      }
       case 'h':
         options.help = true;
         break;
@@ -101,36 +128,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& usageErr
       case 'V':
         options.version = true;
         break;
-      default: {
-        // An unknown long option leaves optopt 0; a known one given an argument, its value.
-        const std::string arg = texts::Printable(argv[optind - 1]);
-        if (optopt == 0) return refuse(Fill(Tr("unrecognized option '%1'"), {arg}));
-        if (arg.compare(0, 2, "--") == 0) {
-          return refuse(Fill(Tr("option '%1' doesn't allow an argument"),
-                                      {arg.substr(0, arg.find('='))}));
-        }
-        return refuse(
-            Fill(Tr("invalid option -- '%1'"),
-                      {texts::Printable(std::string(1, static_cast<char>(optopt)))}));
-      }
+      default:
+        usageError = Refused(argv, option);
+        return false;
     }
   }
-  // --help and --version answer whatever else is given, as in the GNU tools.
-  if (!options.help && !options.version && argc - optind > 1) {
-    return refuse(
-        Fill(Tr("extra operand '%1'"), {texts::Printable(argv[optind + 1])}));
-  }
-  // "-" is standard output, as for most tools; a file of that name is "./-".
-  if (options.output && *options.output == "-") {
-    options.output.reset();
-    options.print = true;
-  }
-  if (!options.help && !options.version && options.output && options.output->empty()) {
-    return refuse(Tr("the file name given to --output is empty"));
-  }
-  if (!options.help && !options.version && options.print && options.output) {
-    return refuse(Tr("--print and --output cannot be given together"));
-  }
+  usageError = Conflict(argc, argv, options);
+  if (!usageError.empty()) return false;
   if (optind < argc) options.directory = platform::PathArgument(argv[optind]);
   return true;
 }

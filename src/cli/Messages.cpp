@@ -225,10 +225,10 @@ std::vector<std::string> SameNameLines(const programfile::Report& report) {
   std::vector<std::string> lines;
   const auto sameName = [](const programfile::SameName& same) {
     if (same.folders.count == 1) {
-      return Fill(Tr("warning: %1 names in the folder %2 differ only in letter case (%3); "
-                     "I-Deas writes their CGM files under one name, each over the other"),
-                  {std::to_string(same.names.count), Shown(same.folders.front()),
-                   Inline(same.names)});
+      return Fill(
+          Tr("warning: %1 names in the folder %2 differ only in letter case (%3); "
+             "I-Deas writes their CGM files under one name, each over the other"),
+          {std::to_string(same.names.count), Shown(same.folders.front()), Inline(same.names)});
     }
     return Fill(Tr("warning: the name '%1' stands in %2 folders (%3); I-Deas writes "
                    "their CGM files under one name, each over the other"),
@@ -293,8 +293,7 @@ std::vector<std::string> WarningLines(const programfile::Report& report) {
                                         "beyond printable ASCII; I-Deas does not accept it"),
                                      {Shown(name)});
                        }),
-      "warning: %1 more name holds such characters",
-      "warning: %1 more names hold such characters");
+      "warning: %1 more name holds such characters", "warning: %1 more names hold such characters");
   return lines;
 }
 

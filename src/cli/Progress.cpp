@@ -35,9 +35,12 @@ std::size_t CodePointColumns(unsigned codePoint) {
 // The length of the UTF-8 sequence at the start of `text`, or 0 where it is none.
 std::size_t SequenceLength(std::string_view text, unsigned& codePoint) {
   const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                                                             : lead < 0xF5 ? 4
-                                                                           : 0;
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
   if (length == 0 || length > text.size()) return 0;
   codePoint = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
   for (std::size_t i = 1; i < length; ++i) {

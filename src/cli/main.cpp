@@ -50,11 +50,35 @@ bool Deliver(const std::string& text, std::string& problem) {
 
 int HelpOrVersion(const cli::Options& options) {
   std::string problem;
-  if (Deliver(options.help ? cli::Tr(cli::kHelp) : "vornexgen (vornex) " VORNEX_VERSION "\n", problem)) {
+  if (Deliver(options.help ? cli::Tr(cli::kHelp) : "vornexgen (vornex) " VORNEX_VERSION "\n",
+              problem)) {
     return 0;
   }
   Complain(cli::Fill(cli::Tr("write error: %1"), {problem}));
   return kExitFailure;
+}
+
+// What came of a file written: all it has to tell with it, and on standard output, where it went.
+int TellWritten(const programfile::Report& report, bool print, const std::string& target) {
+  // The file is in place: a reader gone from a pipe must not end us before we say so, and what
+  // cannot be said is told by the exit status. --print ends as cat does, by the signal.
+  if (!print) platform::TakeBrokenPipesAsErrors();
+  if (const std::string aside = cli::OldFileAsideLine(report); !aside.empty()) Complain(aside);
+  for (const auto& line : cli::LeftOutLines(report)) Complain(line);
+  for (const auto& line : cli::WalkLines(report)) Complain(line);
+  for (const auto& line : cli::ShortFormLines(report)) Complain(line);
+  for (const auto& warning : cli::WarningLines(report)) Complain(warning);
+  for (const auto& warning : cli::SameNameLines(report)) Complain(warning);
+  if (!print) {
+    std::string problem;
+    if (!Deliver(cli::SuccessLine(report, target) + "\n", problem)) {
+      Complain(
+          cli::Fill(cli::Tr("write error: %1; %2 was written all the same"), {problem, target}));
+      return kExitUnreported;
+    }
+  }
+  // The left-out names are part of the report: lost on the way, the user would not know.
+  return g_complaintLost ? kExitUnreported : 0;
 }
 
 // Writes the file, or with --print shows it, and tells the user what came of it.
@@ -94,9 +118,7 @@ int Generate(const cli::Options& options) {
       options.print ? static_cast<platform::FileSystem&>(printing) : platform::SystemFileSystem(),
       generation);
   progress.Clear();
-  const std::string target = options.print
-                                 ? cli::Tr("standard output")
-                                 : texts::Shown(report.path);
+  const std::string target = options.print ? cli::Tr("standard output") : texts::Shown(report.path);
   if (!report.Succeeded()) {
     Complain(cli::FailureLine(report, target));
     if (!options.output) {
@@ -104,25 +126,7 @@ int Generate(const cli::Options& options) {
     }
     return kExitFailure;
   }
-  // The file is in place: a reader gone from a pipe must not end us before we say so, and what
-  // cannot be said is told by the exit status. --print ends as cat does, by the signal.
-  if (!options.print) platform::TakeBrokenPipesAsErrors();
-  if (const std::string aside = cli::OldFileAsideLine(report); !aside.empty()) Complain(aside);
-  for (const auto& line : cli::LeftOutLines(report)) Complain(line);
-  for (const auto& line : cli::WalkLines(report)) Complain(line);
-  for (const auto& line : cli::ShortFormLines(report)) Complain(line);
-  for (const auto& warning : cli::WarningLines(report)) Complain(warning);
-  for (const auto& warning : cli::SameNameLines(report)) Complain(warning);
-  if (!options.print) {
-    std::string problem;
-    if (!Deliver(cli::SuccessLine(report, target) + "\n", problem)) {
-      Complain(
-          cli::Fill(cli::Tr("write error: %1; %2 was written all the same"), {problem, target}));
-      return kExitUnreported;
-    }
-  }
-  // The left-out names are part of the report: lost on the way, the user would not know.
-  return g_complaintLost ? kExitUnreported : 0;
+  return TellWritten(report, options.print, target);
 }
 
 }  // namespace

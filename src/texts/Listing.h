@@ -23,7 +23,8 @@ template <typename T, std::size_t Kept, typename Line>
 Listing ListFirst(const programfile::CappedList<T, Kept>& list, Line line,
                   std::size_t listed = programfile::kMaxNamesListed) {
   Listing listing;
-  for (std::size_t i = 0; i < list.size() && i < listed; ++i) listing.lines.push_back(line(list[i]));
+  for (std::size_t i = 0; i < list.size() && i < listed; ++i)
+    listing.lines.push_back(line(list[i]));
   listing.more = list.count > listing.lines.size() ? list.count - listing.lines.size() : 0;
   return listing;
 }
