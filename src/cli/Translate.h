@@ -1,3 +1,5 @@
+// vornexgen's texts in the user's language. English is the source; the Simplified Chinese texts
+// come from po/zh_CN.po: through gettext on Linux, from the executable's string table on Windows.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +9,6 @@
 
 #include "texts/Inserts.h"
 
-// vornexgen's texts in the user's language. English is the source; the Simplified Chinese texts
-// come from po/zh_CN.po: through gettext on Linux, from the executable's string table on Windows.
 namespace cli {
 
 /// Picks the language once, before anything is said: on Linux from the locale (LANGUAGE, LC_ALL,
