@@ -7,7 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileUri.h"
 #include "platform/Process.h"
-#include "programfile/Printable.h"
+#include "texts/Printable.h"
 #include "vornexDlg.h"
 
 namespace {
@@ -52,7 +52,7 @@ BOOL CVornexApp::InitInstance() {
   if (!EnterFolder()) return FALSE;
 
   CVornexDlg dlg;
-  dlg.m_bRecursive = m_bRecursive;
+  dlg.m_options = m_options;
   m_pMainWnd = &dlg;
   dlg.DoModal();
 
@@ -71,7 +71,7 @@ bool CVornexApp::EnterFolder() {
     m_nExitCode = 2;
     return false;
   }
-  m_bRecursive = cmdInfo.m_bRecursive;
+  m_options.recursive = cmdInfo.m_bRecursive;
   std::string folder = cmdInfo.m_strFileName;
   if (folder.empty() && cmdInfo.m_bChooseFolder) {
     CFolderPickerDialog picker(platform::HomeFolder().c_str());
@@ -96,7 +96,7 @@ bool CVornexApp::EnterFolder() {
 
 bool CVornexApp::TellCannotEnter(const std::string& folder, const platform::SystemError& error) {
   std::string message;
-  AfxFormatString2(message, IDS_FAILED_OPEN_FOLDER, programfile::Printable(folder).c_str(),
+  AfxFormatString2(message, IDS_FAILED_OPEN_FOLDER, texts::Printable(folder).c_str(),
                    error.reason.c_str());
   AfxMessageBox(message.c_str(), MB_ICONERROR);
   m_nExitCode = 1;

@@ -5,6 +5,7 @@
 
 #include "framework/afxwin.h"
 #include "platform/FileSystem.h"
+#include "programfile/WriteProgramFile.h"
 #include "res/resource.h"
 
 class CVornexApp : public CWinApp {
@@ -22,7 +23,7 @@ class CVornexApp : public CWinApp {
   bool TellCannotEnter(const std::string& folder, const platform::SystemError& error);
 
   int m_nExitCode = 0;
-  bool m_bRecursive = false;  ///< the folders below the folder too
+  programfile::Options m_options;  ///< the dialog's: `recursive`, the folders below the folder too
 };
 
 extern CVornexApp theApp;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/afxwin.h"
+#include "programfile/WriteProgramFile.h"
 #include "res/resource.h"
 
 class CVornexDlg : public CDialog {
@@ -10,8 +11,9 @@ class CVornexDlg : public CDialog {
 
   enum { IDD = IDD_VORNEX_DIALOG };
 
-  /// The button writes the file of the whole tree below the folder, and says what it holds.
-  bool m_bRecursive = false;
+  /// What the button writes: with `recursive`, the file of the whole tree below the folder, and
+  /// it says what it holds.
+  programfile::Options m_options;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -101,7 +101,7 @@ TEST_F(DialogTest, ForATreeOneBoxSaysWhatWasWrittenWithWhatToTell) {
   WriteFile(m_dir / "sub/deeper/a1.ASC", "drawing");
   WriteFile(m_dir / "plain/P1.asc", "drawing");
   WriteFile(m_dir / "plain/say\"no\".asc", "drawing");
-  m_dlg.m_bRecursive = true;
+  m_dlg.m_options.recursive = true;
 
   Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
 
@@ -151,7 +151,7 @@ TEST_F(DialogTest, NamesOfOneFolderDifferingInLetterCaseAreTold) {
 TEST_F(DialogTest, ForATreeWithNothingToTellTheBoxSaysWhatItHolds) {
   QDir(QString::fromStdString(m_dir.Path())).mkpath(QStringLiteral("a/b"));
   WriteFile(m_dir / "a/b/B1.asc", "drawing");
-  m_dlg.m_bRecursive = true;
+  m_dlg.m_options.recursive = true;
 
   Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
 
@@ -172,7 +172,7 @@ TEST_F(DialogTest, ALongSummaryFitsTheScreenWithItsListsInATextAreaThatScrolls) 
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     for (int n = 1; n <= 20; ++n) WriteFile(folder + "/A" + std::to_string(n) + ".asc", "drawing");
   }
-  m_dlg.m_bRecursive = true;
+  m_dlg.m_options.recursive = true;
   QRect area;
   QRect frame;
   QRect client;
@@ -250,7 +250,7 @@ TEST_F(DialogTest, ALongWalkShowsItsProgressAndCancelLeavesTheOldFile) {
   }
   WriteFile(m_dir / "vornex.prg", "old");
   const auto before = ListNames(m_dir.Path());
-  m_dlg.m_bRecursive = true;
+  m_dlg.m_options.recursive = true;
   QString shown;
   bool cancelled = false;
   QTimer watcher;

@@ -415,7 +415,7 @@ TEST_F(DialogWin32Test, ForATreeOneBoxSaysWhatWasWritten) {
   testsupport::WriteFile(dir / "A1.asc", "drawing");
   testsupport::WriteFile(dir / "sub\\B1.asc", "drawing");
   CVornexDlg dialog;
-  dialog.m_bRecursive = true;
+  dialog.m_options.recursive = true;
   std::vector<std::wstring> box;
   Script script;
   script.steps = {PostToDialog(dialog, WM_COMMAND, IDOK), ReadMessageBox(dialog, box)};
@@ -445,7 +445,7 @@ TEST_F(DialogWin32Test, ALongSummaryFitsTheWorkAreaWithItsListsInATextAreaThatSc
     }
   }
   CVornexDlg dialog;
-  dialog.m_bRecursive = true;
+  dialog.m_options.recursive = true;
   std::wstring text;
   LONG_PTR style = 0;
   int scrollRange = 0;

@@ -1,8 +1,10 @@
+// Filling a message's %1 to %9: any order, any number of times, and what is no marker left alone.
+
 #include <gtest/gtest.h>
 
-#include "platform/Inserts.h"
+#include "texts/Inserts.h"
 
-namespace platform {
+namespace texts {
 namespace {
 
 TEST(InsertsTest, FillsOneToNineInAnyOrderAndLeavesTheRest) {
@@ -25,4 +27,4 @@ TEST(InsertsTest, FillsOneToNineInAnyOrderAndLeavesTheRest) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace texts

@@ -7,10 +7,10 @@
 #include <clocale>
 #include <string>
 
-#include "programfile/Printable.h"
 #include "support/TestSupport.h"
+#include "texts/Printable.h"
 
-namespace programfile {
+namespace texts {
 namespace {
 
 struct PrintableCase {
@@ -92,4 +92,4 @@ TEST(PrintableTest, EscapesEveryByteThatIsNoPrintableCharacterOfTheLocalesCodeSe
 }
 
 }  // namespace
-}  // namespace programfile
+}  // namespace texts

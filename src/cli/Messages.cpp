@@ -1,27 +1,42 @@
+// What vornexgen tells its user of a generation, one line each, in the user's language.
+
 #include "cli/Messages.h"
 
 #include <cstdio>
 
 #include "cli/Translate.h"
-#include "programfile/Printable.h"
+#include "texts/Listing.h"
+#include "texts/Printable.h"
+#include "texts/Shown.h"
 
 namespace cli {
 
-using programfile::Printable;
+using texts::Printable;
+using texts::Shown;
 
 namespace {
 
-// A name or path the generation read, as the user is shown it.
-std::string Shown(const std::string& systemText) {
-  return Printable(platform::ShownText(systemText));
+// The lines of `listing`, then "… %1 more" for the rest, if any.
+void Add(std::vector<std::string>& lines, const texts::Listing& listing, const char* one,
+         const char* many) {
+  lines.insert(lines.end(), listing.lines.begin(), listing.lines.end());
+  if (listing.more == 0) return;
+  lines.push_back(Fill(TrPlural(one, many, listing.more), {std::to_string(listing.more)}));
 }
 
-// "… and %1 more" after the `listed` of `count`, or nothing.
-void AddMore(std::vector<std::string>& lines, std::size_t listed, std::size_t count,
-             const char* one, const char* many) {
-  if (count <= listed) return;
-  const std::size_t more = count - listed;
-  lines.push_back(Fill(TrPlural(one, many, more), {std::to_string(more)}));
+// "a, b and 3 more": the first of `list`, in a line.
+std::string Inline(const programfile::CappedList<std::string, programfile::kMaxNamesListed>& list) {
+  const texts::Listing listing = texts::ListFirst(list, Shown);
+  std::string text;
+  for (const auto& item : listing.lines) {
+    if (!text.empty()) text += ", ";
+    text += item;
+  }
+  if (listing.more > 0) {
+    text += Fill(TrPlural(" and %1 more", " and %1 more", listing.more),
+                 {std::to_string(listing.more)});
+  }
+  return text;
 }
 
 }  // namespace
@@ -85,19 +100,22 @@ std::string SuccessLine(const programfile::Report& report, const std::string& ta
 
 std::vector<std::string> LeftOutLines(const programfile::Report& report) {
   std::vector<std::string> lines;
-  for (const auto& leftOut : report.leftOut) {
-    const std::string why = leftOut.notInCodePage
-                                ? Tr("a character the system's code page has no form for")
-                                : DescribeUnsafeByte(leftOut.unsafeByte);
-    lines.push_back(Fill(leftOut.folder ? Tr("left out the folder '%1' and all it holds: its name "
-                                             "holds %2, which the program file cannot carry")
-                                        : Tr("left out '%1': its name holds %2, which the "
-                                             "program file cannot carry"),
-                         {Printable(programfile::ShownName(leftOut)), why}));
-  }
-  AddMore(lines, report.leftOut.size(), report.leftOut.count,
-          "left out %1 more name that the program file cannot carry",
-          "left out %1 more names that the program file cannot carry");
+  // Every name the report kept: each is a drawing missing from the file.
+  const texts::Listing listing = texts::ListFirst(
+      report.leftOut,
+      [](const programfile::LeftOutName& leftOut) {
+        const std::string why = leftOut.notInCodePage
+                                    ? Tr("a character the system's code page has no form for")
+                                    : DescribeUnsafeByte(leftOut.unsafeByte);
+        return Fill(leftOut.folder ? Tr("left out the folder '%1' and all it holds: its name "
+                                        "holds %2, which the program file cannot carry")
+                                   : Tr("left out '%1': its name holds %2, which the program "
+                                        "file cannot carry"),
+                    {Printable(programfile::ShownName(leftOut)), why});
+      },
+      programfile::kMaxNamesKept);
+  Add(lines, listing, "left out %1 more name that the program file cannot carry",
+      "left out %1 more names that the program file cannot carry");
   return lines;
 }
 
@@ -177,69 +195,48 @@ std::string OldFileAsideLine(const programfile::Report& report) {
 }
 
 std::vector<std::string> WalkLines(const programfile::Report& report) {
-  using programfile::Report;
   std::vector<std::string> lines;
-  std::size_t told = 0;
-  for (const auto& folder : report.unreadFolders) {
-    if (told == Report::kMaxNamesListed) break;
-    ++told;
-    lines.push_back(Fill(folder.inPart ? Tr("the folder '%1' could not be listed to its end: %2; "
-                                            "what it lists after that is left out")
-                                       : Tr("left out the folder '%1', which could not be read: "
-                                            "%2"),
-                         {Shown(folder.path), folder.error.reason}));
-  }
-  AddMore(lines, told, report.unreadFolders.count, "left out %1 more folder that could not be read",
-          "left out %1 more folders that could not be read");
-  told = 0;
-  for (const auto& folder : report.foldersMetTwice) {
-    if (told == Report::kMaxNamesListed) break;
-    ++told;
-    lines.push_back(Fill(Tr("the folder '%1' was reached before by another path (a bind mount, "
-                            "or a share mounted twice); it was walked once"),
-                         {Shown(folder)}));
-  }
-  AddMore(lines, told, report.foldersMetTwice.count,
-          "%1 more folder was reached before by another path",
-          "%1 more folders were reached before by other paths");
+  Add(lines,
+      texts::ListFirst(report.unreadFolders,
+                       [](const programfile::UnreadFolder& folder) {
+                         return Fill(folder.inPart ? Tr("the folder '%1' could not be listed to "
+                                                        "its end: %2; what it lists after that "
+                                                        "is left out")
+                                                   : Tr("left out the folder '%1', which could "
+                                                        "not be read: %2"),
+                                     {Shown(folder.path), folder.error.reason});
+                       }),
+      "left out %1 more folder that could not be read",
+      "left out %1 more folders that could not be read");
+  Add(lines,
+      texts::ListFirst(report.foldersMetTwice,
+                       [](const std::string& folder) {
+                         return Fill(Tr("the folder '%1' was reached before by another path (a "
+                                        "bind mount, or a share mounted twice); it was walked "
+                                        "once"),
+                                     {Shown(folder)});
+                       }),
+      "%1 more folder was reached before by another path",
+      "%1 more folders were reached before by other paths");
   return lines;
 }
 
 std::vector<std::string> SameNameLines(const programfile::Report& report) {
-  using programfile::Report;
   std::vector<std::string> lines;
-  // "a, b and 3 more", of the first `listed` of `count`.
-  const auto list = [](const std::vector<std::string>& items, std::size_t count) {
-    std::string text;
-    for (const auto& item : items) {
-      if (!text.empty()) text += ", ";
-      text += Shown(item);
-    }
-    if (count > items.size()) {
-      const std::size_t more = count - items.size();
-      text += Fill(TrPlural(" and %1 more", " and %1 more", more), {std::to_string(more)});
-    }
-    return text;
-  };
-  std::size_t told = 0;
-  for (const auto& same : report.sameNames) {
-    if (told == Report::kMaxNamesListed) break;
-    ++told;
+  const auto sameName = [](const programfile::SameName& same) {
     if (same.folders.count == 1) {
-      lines.push_back(Fill(Tr("warning: %1 names in the folder %2 differ only in letter case (%3); "
-                              "I-Deas writes their CGM files under one name, each over the other"),
-                           {std::to_string(same.names.count), Shown(same.folders.front()),
-                            list(same.names.items, same.names.count)}));
-      continue;
+      return Fill(
+          Tr("warning: %1 names in the folder %2 differ only in letter case (%3); "
+             "I-Deas writes their CGM files under one name, each over the other"),
+          {std::to_string(same.names.count), Shown(same.folders.front()), Inline(same.names)});
     }
-    lines.push_back(Fill(Tr("warning: the name '%1' stands in %2 folders (%3); I-Deas writes "
-                            "their CGM files under one name, each over the other"),
-                         {Shown(same.name), std::to_string(same.folders.count),
-                          list(same.folders.items, same.folders.count)}));
-  }
-  AddMore(lines, told, report.sameNames.count,
-          "warning: %1 more name stands more than once, letter case aside",
-          "warning: %1 more names stand more than once, letter case aside");
+    return Fill(Tr("warning: the name '%1' stands in %2 folders (%3); I-Deas writes "
+                   "their CGM files under one name, each over the other"),
+                {Shown(same.name), std::to_string(same.folders.count), Inline(same.folders)});
+  };
+  Add(lines, texts::ListFirst(report.sameNames, sameName),
+      "warning: %1 more name stands more than once, letter case aside",
+      "warning: %1 more names stand more than once, letter case aside");
   return lines;
 }
 
@@ -260,16 +257,15 @@ std::vector<std::string> ShortFormLines(const programfile::Report& report) {
                             "accepts"),
                          {Shown(report.directory), Shown(report.directoryShortForm)}));
   }
-  std::size_t told = 0;
-  for (const auto& name : report.shortNames) {
-    if (told == programfile::Report::kMaxNamesListed) break;
-    lines.push_back(
-        Fill(Tr("the name '%1' is written in its short form '%2', which I-Deas accepts"),
-             {Shown(name.longForm), Shown(name.shortForm)}));
-    ++told;
-  }
-  AddMore(lines, told, report.shortNames.count, "%1 more name is written in its short form",
-          "%1 more names are written in their short forms");
+  Add(lines,
+      texts::ListFirst(report.shortNames,
+                       [](const programfile::Findings::ShortForm& name) {
+                         return Fill(Tr("the name '%1' is written in its short form '%2', which "
+                                        "I-Deas accepts"),
+                                     {Shown(name.longForm), Shown(name.shortForm)});
+                       }),
+      "%1 more name is written in its short form",
+      "%1 more names are written in their short forms");
   return lines;
 }
 
@@ -280,28 +276,24 @@ std::vector<std::string> WarningLines(const programfile::Report& report) {
                             "printable ASCII; I-Deas does not accept it"),
                          {Shown(report.directory)}));
   }
-  std::size_t warned = 0;
-  for (const std::string& folder : report.foldersIdeasRejects) {
-    if (warned == programfile::Report::kMaxNamesListed) break;
-    lines.push_back(Fill(Tr("warning: the folder '%1' holds a space or a character beyond "
-                            "printable ASCII; I-Deas does not accept its drawings' paths"),
-                         {Shown(folder)}));
-    ++warned;
-  }
-  AddMore(lines, warned, report.foldersIdeasRejects.count,
-          "warning: %1 more folder holds such characters",
-          "warning: %1 more folders hold such characters");
-  warned = 0;
-  for (const std::string& name : report.namesIdeasRejects) {
-    if (warned == programfile::Report::kMaxNamesListed) break;
-    lines.push_back(Fill(Tr("warning: the name '%1' holds a space or a character beyond printable "
-                            "ASCII; I-Deas does not accept it"),
-                         {Shown(name)}));
-    ++warned;
-  }
-  AddMore(lines, warned, report.namesIdeasRejects.count,
-          "warning: %1 more name holds such characters",
-          "warning: %1 more names hold such characters");
+  Add(lines,
+      texts::ListFirst(report.foldersIdeasRejects,
+                       [](const std::string& folder) {
+                         return Fill(Tr("warning: the folder '%1' holds a space or a character "
+                                        "beyond printable ASCII; I-Deas does not accept its "
+                                        "drawings' paths"),
+                                     {Shown(folder)});
+                       }),
+      "warning: %1 more folder holds such characters",
+      "warning: %1 more folders hold such characters");
+  Add(lines,
+      texts::ListFirst(report.namesIdeasRejects,
+                       [](const std::string& name) {
+                         return Fill(Tr("warning: the name '%1' holds a space or a character "
+                                        "beyond printable ASCII; I-Deas does not accept it"),
+                                     {Shown(name)});
+                       }),
+      "warning: %1 more name holds such characters", "warning: %1 more names hold such characters");
   return lines;
 }
 

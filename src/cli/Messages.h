@@ -1,3 +1,4 @@
+// What vornexgen tells its user, in words and in the user's language, one line each.
 #pragma once
 
 #include <string>
@@ -5,7 +6,6 @@
 
 #include "programfile/WriteProgramFile.h"
 
-// What vornexgen tells its user, in words and in the user's language, one line each.
 namespace cli {
 
 /// Why a byte cannot stand in a drawing's path.

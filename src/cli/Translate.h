@@ -1,3 +1,5 @@
+// vornexgen's texts in the user's language. English is the source; the Simplified Chinese texts
+// come from po/zh_CN.po: through gettext on Linux, from the executable's string table on Windows.
 #pragma once
 
 #include <cstddef>
@@ -5,10 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Inserts.h"
+#include "texts/Inserts.h"
 
-// vornexgen's texts in the user's language. English is the source; the Simplified Chinese texts
-// come from po/zh_CN.po: through gettext on Linux, from the executable's string table on Windows.
 namespace cli {
 
 /// Picks the language once, before anything is said: on Linux from the locale (LANGUAGE, LC_ALL,
@@ -22,6 +22,6 @@ std::string Tr(const char* english);
 std::string TrPlural(const char* singular, const char* plural, std::size_t count);
 
 /// `pattern` with %1 to %9 replaced, as the framework fills its message texts.
-using platform::Fill;
+using texts::Fill;
 
 }  // namespace cli

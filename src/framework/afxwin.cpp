@@ -9,8 +9,8 @@
 #include "framework/Backend.h"
 #include "framework/afxres.h"
 #include "platform/FileSystem.h"
-#include "platform/Inserts.h"
 #include "platform/Process.h"
+#include "texts/Inserts.h"
 
 namespace {
 
@@ -377,13 +377,13 @@ BOOL AfxLoadString(UINT nID, std::string& rString) {
 void AfxFormatString1(std::string& rString, UINT nIDS, LPCTSTR lpsz1) {
   std::string format;
   AfxLoadString(nIDS, format);
-  rString = platform::Fill(format, {lpsz1});
+  rString = texts::Fill(format, {lpsz1});
 }
 
 void AfxFormatString2(std::string& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2) {
   std::string format;
   AfxLoadString(nIDS, format);
-  rString = platform::Fill(format, {lpsz1, lpsz2});
+  rString = texts::Fill(format, {lpsz1, lpsz2});
 }
 
 bool AfxWinInit(int& argc, char** argv) {

@@ -1,8 +1,10 @@
-#include "platform/Inserts.h"
+// Filling a message's %1 to %9.
+
+#include "texts/Inserts.h"
 
 #include <vector>
 
-namespace platform {
+namespace texts {
 
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
   const std::vector<std::string_view> values(args);
@@ -20,4 +22,4 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
   return out;
 }
 
-}  // namespace platform
+}  // namespace texts

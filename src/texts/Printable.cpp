@@ -1,11 +1,13 @@
-#include "programfile/Printable.h"
+// A text as a terminal or a message box can show it, in the C locale's code set.
+
+#include "texts/Printable.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
 
-namespace programfile {
+namespace texts {
 
 namespace {
 
@@ -60,4 +62,4 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-}  // namespace programfile
+}  // namespace texts

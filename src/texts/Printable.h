@@ -1,9 +1,10 @@
+// A text as a terminal or a message box can show it: what is no printable character, escaped.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace programfile {
+namespace texts {
 
 /// `text` as a person can be shown it in the current C locale (LC_CTYPE): decoded in the locale's
 /// code set, each printable character as it is, and every other byte escaped as \xNN: C0, DEL,
@@ -13,4 +14,4 @@ namespace programfile {
 /// the wide-character API, and only C0 and DEL are escaped.
 std::string Printable(std::string_view text);
 
-}  // namespace programfile
+}  // namespace texts
