@@ -55,12 +55,13 @@ FolderPath SubfolderPath(const FolderPath& parent, const std::string& name,
   return child;
 }
 
-const std::string* SortEntry(const std::string& name, const platform::DirectorySearch& entry,
-                             const FolderPath& here, bool longNames, Findings& findings,
-                             std::string& shortName) {
+const std::string* SortOtherEntry(const std::string& name, const Walk& walk, bool longNames,
+                                  Findings& findings, std::string& shortName) {
+  const platform::DirectorySearch& entry = walk.Entry();
+  const FolderPath& here = walk.Here();
   if (entry.IsSubfolder()) {
     // Told once as a folder, for all it holds.
-    if (!Walk::Walkable(entry, name)) {
+    if (!walk.EntryKept()) {
       const auto byte = entry.NameIsExact() ? FindUnsafeByte(name) : std::nullopt;
       const std::string shown =
           byte ? JoinRelative(here.relative, name) : ShownBelow(here.relative, name);
@@ -74,7 +75,7 @@ const std::string* SortEntry(const std::string& name, const platform::DirectoryS
     return nullptr;
   }
   shortName.clear();  // written instead of the name, where not empty
-  // Most names are plain: one pass tells, and the checks below are for the others.
+  // A subfolder named as a drawing may be plain.
   if (!IsPlain(name)) {
     if (const auto byte = FindUnsafeByte(name)) {
       findings.leftOut.Add(LeftOutName{JoinRelative(here.relative, name), *byte});
@@ -94,7 +95,6 @@ const std::string* SortEntry(const std::string& name, const platform::DirectoryS
 }
 
 void CountFolder(Walk& walk, Findings& findings) {
-  if (walk.Here().counted) return;
   walk.Here().counted = true;
   ++findings.folderCount;
   // The folders above whose names are in these paths, and were not yet told.

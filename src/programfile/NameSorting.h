@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "programfile/Format.h"
 #include "programfile/Walk.h"
 #include "programfile/WriteProgramFile.h"
 
@@ -21,17 +22,28 @@ FolderPath TopFolderPath(platform::FileSystem& fileSystem, const Options& option
 FolderPath SubfolderPath(const FolderPath& parent, const std::string& name,
                          const std::string& shortName, bool longNames);
 
-/// Sorts the entry `name` of the folder `here`, told of by `entry`: the name its drawing block
-/// writes (`name`, or `shortName` set to its short form), or null where it is no drawing written.
-/// What is left out, written in a short form, or written though I-Deas does not take it, is told
-/// in `findings`.
-const std::string* SortEntry(const std::string& name, const platform::DirectorySearch& entry,
-                             const FolderPath& here, bool longNames, Findings& findings,
-                             std::string& shortName);
+/// Sorts `name`, the entry `walk` gave last: the name its drawing block writes (`name`, or
+/// `shortName` set to its short form), or null where it is no drawing written. What is left out
+/// (a subfolder the walk does not keep, with all it holds), written in a short form, or written
+/// though I-Deas does not take it, is told in `findings`.
+inline const std::string* SortEntry(const std::string& name, const Walk& walk, bool longNames,
+                                    Findings& findings, std::string& shortName);
+/// SortEntry for all but a drawing whose name is plain (IsPlain).
+const std::string* SortOtherEntry(const std::string& name, const Walk& walk, bool longNames,
+                                  Findings& findings, std::string& shortName);
 
-/// Counts the folder listed last among those with drawings, once, the first time one of its
-/// drawings is written; and tells the folders on the way to it whose names, now in a path written,
-/// are in their short form or not taken by I-Deas, each once.
+inline const std::string* SortEntry(const std::string& name, const Walk& walk, bool longNames,
+                                    Findings& findings, std::string& shortName) {
+  // Most entries are drawings whose names are plain: one pass tells, and the rest is for the
+  // others. Kept here, so that it costs no call.
+  const platform::DirectorySearch& entry = walk.Entry();
+  if (!entry.IsSubfolder() && entry.NameIsExact() && IsPlain(name)) return &name;
+  return SortOtherEntry(name, walk, longNames, findings, shortName);
+}
+
+/// Counts the folder listed last among those with drawings, when the first of its drawings is
+/// written (not yet FolderPath::counted); and tells the folders on the way to it whose names, now
+/// in a path written, are in their short form or not taken by I-Deas, each once.
 void CountFolder(Walk& walk, Findings& findings);
 
 }  // namespace programfile

@@ -46,22 +46,26 @@ class Walk {
   bool Start(platform::SystemError& error);
 
   /// The next entry of the folder being listed; false at its end or with `error`. A subfolder is
-  /// kept to walk after this folder where its name can be written (Walkable).
+  /// kept to walk after this folder where its name can be written: a name the file cannot carry
+  /// would stand in every path below it, and so it is left out with all it holds.
   bool Next(std::string& name, platform::SystemError& error) {
     if (!m_search->Next(name, error)) return false;
-    if (m_search->IsSubfolder() && Walkable(*m_search, name)) Keep(name);
+    m_entryKept = m_search->IsSubfolder() && m_search->NameIsExact() && !FindUnsafeByte(name);
+    if (m_entryKept) Keep(name);
     return true;
   }
   /// What the listing tells of the entry Next gave.
   const platform::DirectorySearch& Entry() const { return *m_search; }
-  /// Whether a folder is being listed: from Start or NextFolder to EndListing.
-  bool Listing() const { return m_search != nullptr; }
+  /// Whether that entry is a subfolder kept to walk.
+  bool EntryKept() const { return m_entryKept; }
+  /// Lets go of the listing, at its end or where it failed; NextFolder starts the next.
   void EndListing() { m_search.reset(); }
   /// The folder listed last, listed again from its start, its subfolders not told.
   std::unique_ptr<platform::DirectorySearch> ListAgain(platform::SystemError& error) const;
 
   /// The folder listed last.
   FolderPath& Here() { return m_levels.back().path; }
+  const FolderPath& Here() const { return m_levels.back().path; }
   bool AtTop() const { return m_levels.size() == 1; }
   /// Calls `visit` with each folder from the top down to the one listed last.
   template <typename Visit>
@@ -74,12 +78,6 @@ class Walk {
   /// Starts the listing of the next folder in depth-first order; false where none is left. The
   /// subfolders it could not enter or list, or reached again, it tells in `findings`.
   bool NextFolder(Findings& findings);
-
-  /// Whether a subfolder named `name` is walked: a name the file cannot carry would stand in every
-  /// path below it, and so it is left out with all it holds.
-  static bool Walkable(const platform::DirectorySearch& entry, const std::string& name) {
-    return entry.NameIsExact() && !FindUnsafeByte(name);
-  }
 
  private:
   struct Subfolder {
@@ -104,6 +102,7 @@ class Walk {
   bool m_longNames;
   std::vector<Level> m_levels;
   std::unique_ptr<platform::DirectorySearch> m_search;
+  bool m_entryKept = false;
   FolderNames m_names;
   FoldersWalked m_walked;
 };

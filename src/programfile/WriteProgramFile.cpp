@@ -46,12 +46,11 @@ Step WriteFolder(Writer& writer, platform::SystemError& listing) {
   std::string shortName;
   while (walk.Next(name, listing)) {
     if (!writer.pace.Entry(true)) return Step::kCancelled;
-    const std::string* written =
-        SortEntry(name, walk.Entry(), here, writer.options.longNames, report, shortName);
+    const std::string* written = SortEntry(name, walk, writer.options.longNames, report, shortName);
     if (written == nullptr) continue;
     blocks.Append(writer.buffer, *written);
     ++report.drawingCount;
-    CountFolder(walk, report);
+    if (!here.counted) CountFolder(walk, report);
     writer.sameNames.Meet(name, here.record);
     if (writer.buffer.size() >= kFlushSize && !writer.replacement.Write(writer.buffer)) {
       return Step::kWriteFile;
