@@ -45,12 +45,14 @@ bool Walk::NextFolder(Findings& findings) {
       m_levels.pop_back();
       continue;
     }
-    Enter(parent, std::move(parent.subfolders[parent.next++]), findings);
+    // Taken out of the list, which is let go of once its last one is opened.
+    const Subfolder sub = std::move(parent.subfolders[parent.next++]);
+    Enter(parent, sub, findings);
   }
   return m_search != nullptr;
 }
 
-bool Walk::Enter(Level& parent, Subfolder sub, Findings& findings) {
+bool Walk::Enter(Level& parent, const Subfolder& sub, Findings& findings) {
   FolderPath path = SubfolderPath(parent.path, sub.name, sub.shortName, m_longNames);
   platform::SystemError entering;
   std::unique_ptr<platform::Folder> folder = parent.folder->OpenSubfolder(sub.name, entering);

@@ -95,7 +95,7 @@ class Walk {
     m_levels.back().subfolders.push_back({name, m_search->ShortName()});
   }
   /// Opens and starts listing `sub` of the deepest folder; false where it is not to be walked.
-  bool Enter(Level& parent, Subfolder sub, Findings& findings);
+  bool Enter(Level& parent, const Subfolder& sub, Findings& findings);
 
   platform::FileSystem& m_fileSystem;
   bool m_recursive;
