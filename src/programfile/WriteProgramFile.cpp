@@ -33,6 +33,8 @@ struct Writer {
   SameNames& sameNames;
   Pace& pace;
   std::string buffer;
+  std::string name;       ///< of the entry being sorted
+  std::string shortName;  ///< written in its place, where not empty
 };
 
 // Writes the drawings of the folder `writer.walk` is listing, to the end of its listing, which it
@@ -42,8 +44,8 @@ Step WriteFolder(Writer& writer, platform::SystemError& listing) {
   Walk& walk = writer.walk;
   FolderPath& here = walk.Here();
   const DrawingBlocks blocks(here.written, platform::kPathSeparator);
-  std::string name;
-  std::string shortName;
+  std::string& name = writer.name;
+  std::string& shortName = writer.shortName;
   while (walk.Next(name, listing)) {
     if (!writer.pace.Entry(true)) return Step::kCancelled;
     const std::string* written = SortEntry(name, walk, writer.options.longNames, report, shortName);
@@ -109,7 +111,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
 
   SameNames sameNames(options.recursive, walk.Names(), report);
   Pace pace(options, report);
-  Writer writer{options, report, walk, replacement, sameNames, pace, {}};
+  Writer writer{options, report, walk, replacement, sameNames, pace, {}, {}, {}};
   writer.buffer.reserve(kFlushSize + 1024);
   if (const Step step = WriteFolders(writer); step != Step::kNone) return Fail(report, step);
 
