@@ -1,3 +1,4 @@
+// The drawing blocks put together, and what a name's bytes allow.
 #include "programfile/Format.h"
 
 namespace programfile {

@@ -1,10 +1,10 @@
+// The bytes of the program file that I-Deas runs. Every line ends in CR LF on every platform.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The bytes of the program file that I-Deas runs. Every line ends in CR LF on every platform.
 namespace programfile {
 
 inline constexpr char kOutputFileName[] = "vornex.prg";

@@ -1,3 +1,4 @@
+// The table of the names a generation has met, as fingerprints, for the same-name warnings.
 #pragma once
 
 #include <cstddef>

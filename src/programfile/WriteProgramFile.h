@@ -1,3 +1,4 @@
+// The generator's interface: what it is asked (Options), and what it did and found (Report).
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,110 @@
+// The walk of a generation: the folders whose drawings it writes, in the order it writes them, and
+// each one's listing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "programfile/FolderNames.h"
+#include "programfile/FoldersWalked.h"
+#include "programfile/Format.h"
+#include "programfile/WriteProgramFile.h"
+
+namespace programfile {
+
+/// A folder of a walk: how its path is written and told, and what of it is still to tell.
+struct FolderPath {
+  std::string written;          ///< its path as drawing blocks write it
+  std::string relative;         ///< below the top folder, as the system names it; "" for the top
+  std::string relativeWritten;  ///< the same as written
+  std::uint32_t record = 0;     ///< in FolderNames
+  bool accepted = true;         ///< whether I-Deas takes `written`
+  /// Its own name told, once it is in a path written: written in its short form, or not taken.
+  bool tellShortForm = false;
+  bool tellRejected = false;
+  bool counted = false;  ///< its drawings counted among the folders'
+};
+
+/// The folders of a generation in the order their drawings are written: the working directory;
+/// with `recursive`, the tree below it too, depth first, a folder's own entries before its
+/// subfolders', each in the order the system lists them. One folder is a tree of one, searched as
+/// it always was, for its drawings only. A subfolder is opened from its parent by name, walked once
+/// however many paths reach it, and only the folders on the way down to the one listed are held
+/// open. The writer reads one folder's entries at a time (Next, Entry), then moves on
+/// (NextFolder): where a folder and its listing come from is this class's alone.
+class Walk {
+ public:
+  /// `top`: how the working directory, `directory`, is written.
+  Walk(platform::FileSystem& fileSystem, bool recursive, bool longNames,
+       const std::string& directory, FolderPath top);
+
+  /// Opens the working directory and starts its listing; false with `error` where it cannot.
+  bool Start(platform::SystemError& error);
+
+  /// The next entry of the folder being listed; false at its end or with `error`. A subfolder is
+  /// kept to walk after this folder where its name can be written: a name the file cannot carry
+  /// would stand in every path below it, and so it is left out with all it holds.
+  bool Next(std::string& name, platform::SystemError& error) {
+    if (!m_search->Next(name, error)) return false;
+    m_entryKept = m_search->IsSubfolder() && m_search->NameIsExact() && !FindUnsafeByte(name);
+    if (m_entryKept) Keep(name);
+    return true;
+  }
+  /// What the listing tells of the entry Next gave.
+  const platform::DirectorySearch& Entry() const { return *m_search; }
+  /// Whether that entry is a subfolder kept to walk.
+  bool EntryKept() const { return m_entryKept; }
+  /// Lets go of the listing, at its end or where it failed; NextFolder starts the next.
+  void EndListing() { m_search.reset(); }
+  /// The folder listed last, listed again from its start, its subfolders not told.
+  std::unique_ptr<platform::DirectorySearch> ListAgain(platform::SystemError& error) const;
+
+  /// The folder listed last.
+  FolderPath& Here() { return m_levels.back().path; }
+  const FolderPath& Here() const { return m_levels.back().path; }
+  bool AtTop() const { return m_levels.size() == 1; }
+  /// Calls `visit` with each folder from the top down to the one listed last.
+  template <typename Visit>
+  void ForEachOnPath(Visit visit) {
+    for (Level& level : m_levels) visit(level.path);
+  }
+  /// The folders' full paths, by FolderPath::record.
+  const FolderNames& Names() const { return m_names; }
+
+  /// Starts the listing of the next folder in depth-first order; false where none is left. The
+  /// subfolders it could not enter or list, or reached again, it tells in `findings`.
+  bool NextFolder(Findings& findings);
+
+ private:
+  struct Subfolder {
+    std::string name;
+    std::string shortName;
+  };
+  struct Level {
+    std::unique_ptr<platform::Folder> folder;  ///< let go once no subfolder is left to open
+    std::vector<Subfolder> subfolders;
+    std::size_t next = 0;
+    FolderPath path;
+  };
+
+  void Keep(const std::string& name) {
+    m_levels.back().subfolders.push_back({name, m_search->ShortName()});
+  }
+  /// Opens and starts listing `sub` of the deepest folder; false where it is not to be walked.
+  bool Enter(Level& parent, const Subfolder& sub, Findings& findings);
+
+  platform::FileSystem& m_fileSystem;
+  bool m_recursive;
+  bool m_longNames;
+  std::vector<Level> m_levels;
+  std::unique_ptr<platform::DirectorySearch> m_search;
+  bool m_entryKept = false;
+  FolderNames m_names;
+  FoldersWalked m_walked;
+};
+
+}  // namespace programfile
