@@ -1,16 +1,17 @@
 #pragma once
 
-#include <cstddef>
-#include <memory>
-#include <string>
-#include <string_view>
-
 // Our stand-in for the operating system's file calls. Every call reports failure through its
 // result and a SystemError; none throws. The names and paths a generation reads and writes
 // (FileSystem, and the path AbsoluteSystemPath makes for it) are byte strings in the system's own
 // encoding, the bytes the program file holds: the ANSI code page on Windows. The paths the user
 // gives and the texts the user is shown are UTF-8 on Windows, where the wide-character API takes
 // it, and the system's own bytes elsewhere.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
 namespace platform {
 
 /// What the operating system said when a call failed.
