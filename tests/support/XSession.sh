@@ -52,6 +52,17 @@ wmctrl -m >/dev/null 2>&1 || { echo "$x_window_manager did not start"; cat "$wor
 
 . "$(dirname "${BASH_SOURCE[0]}")/XWindows.sh"
 
+# Prints the path of program $1 as nobody can run it: its own, or where a folder above it is closed
+# to others (a checkout under /root, or in a folder of mktemp's) a copy of it in $work, which the
+# test gives to nobody before running it.
+for_nobody() {
+  if setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$1"; then
+    printf '%s\n' "$1"
+    return
+  fi
+  install -D -m 0755 "$1" "$work/nobody-bin/${1##*/}" && printf '%s\n' "$work/nobody-bin/${1##*/}"
+}
+
 # Makes $work/$1 holding one drawing, A1.asc, and prints its path.
 drawings() {
   local dir="$work/$1"

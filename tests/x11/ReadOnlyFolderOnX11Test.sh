@@ -17,6 +17,7 @@ work=$(mktemp -d)
 . "$(dirname "$0")/../support/XSession.sh"
 export LC_ALL=zh_CN.UTF-8
 export HOME="$work/home"
+nobody_vornex=$(for_nobody "$vornex") || exit 1
 mkdir -p "$HOME/Documents"
 
 photograph() {  # photograph NAME: the window $window, where screenshots are asked for
@@ -60,7 +61,7 @@ run() {
     expected="A1.asc vornex.prg"
     chown nobody "$work" "$work/runtime" "$out"
     runas=(setpriv --reuid=nobody --regid=nogroup --clear-groups env "HOME=$HOME" "XAUTHORITY=")
-    (cd "$dir" && exec "${runas[@]}" "$vornex") >"$work/$label.log" 2>&1 &
+    (cd "$dir" && exec "${runas[@]}" "$nobody_vornex") >"$work/$label.log" 2>&1 &
   else
     # The program's own mount namespace: the folder is read-only for it and nobody else.
     unshare -m --propagation private sh -c \
