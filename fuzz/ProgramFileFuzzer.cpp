@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> written;
   std::vector<std::string> leftOut;
   for (const auto& name : names) (Unsafe(name) ? leftOut : written).push_back(name);
-  Require(report.leftOutCount == leftOut.size());
+  Require(report.leftOut.count == leftOut.size());
   Require(report.leftOut.size() == std::min(leftOut.size(), programfile::Report::kMaxNamesKept));
   for (std::size_t i = 0; i < report.leftOut.size(); ++i) {
     Require(report.leftOut[i].name == leftOut[i]);

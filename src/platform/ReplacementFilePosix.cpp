@@ -80,7 +80,9 @@ class PosixReplacementFile final : public ReplacementFile {
     // costs the file system a journal entry of its own.
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
       if (fchown(m_fd, old.st_uid, old.st_gid) != 0) {
-        fchown(m_fd, static_cast<uid_t>(-1), old.st_gid);
+        // Not the owner: the group alone, where it may be given; the outcome is read back below.
+        const int groupOnly = fchown(m_fd, static_cast<uid_t>(-1), old.st_gid);
+        static_cast<void>(groupOnly);
       }
       if (fstat(m_fd, &now) != 0) {
         SetFromErrno(error, errno);
