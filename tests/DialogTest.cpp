@@ -271,7 +271,8 @@ TEST_F(DialogTest, ALongWalkShowsItsProgressAndCancelLeavesTheOldFile) {
     }
   });
   watcher.start(20);
-  setenv("VORNEX_SLOW_LISTING", "20", 1);
+  // Listed several at once, the forty folders still take seconds.
+  setenv("VORNEX_SLOW_LISTING", "160", 1);
 
   Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
   unsetenv("VORNEX_SLOW_LISTING");

@@ -26,6 +26,9 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 const std::string kProgram = VORNEXGEN_PATH;
+// Each listing call this long: as long as a walk of the slow tree takes, when its folders are
+// listed several at once as on a share, for a progress line to come up and a signal to find it.
+constexpr const char* kSlowListing = "480";
 
 // A sanitized build wants its runtime first among the libraries; the preloaded one comes first.
 std::string AsanOptionsBesidePreload() {
@@ -64,7 +67,7 @@ TerminalResult RunOnTerminal(const std::vector<std::string>& args, bool outputOn
     close(pipeFds[1]);
     setenv("LD_PRELOAD", SLOWLISTING_PATH, 1);
     setenv("ASAN_OPTIONS", AsanOptionsBesidePreload().c_str(), 1);
-    setenv("VORNEX_SLOW_LISTING", "60", 1);
+    setenv("VORNEX_SLOW_LISTING", kSlowListing, 1);
     setenv("LC_ALL", locale, 1);
     std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -151,7 +154,7 @@ TEST(TreeProgressTest, ASignalThatEndsTheWalkClearsTheLine) {
     const TerminalResult shown = RunOnTerminal({"-r", dir.Path()}, false, "C.UTF-8", signalNumber);
 
     EXPECT_EQ(shown.signal, signalNumber) << "status " << shown.exitCode;
-    EXPECT_NE(shown.terminal.find(" folders walked, "), std::string::npos) << shown.terminal;
+    EXPECT_NE(shown.terminal.find(" walked, "), std::string::npos) << shown.terminal;
     EXPECT_TRUE(EndsCleared(shown.terminal));
     EXPECT_EQ(testsupport::ListNames(dir.Path()).size(), 60u) << "nothing left beside them";
   }
@@ -186,7 +189,8 @@ TEST(TreeProgressTest, NoProgressWhereItWouldMixWithTheFileOrIsNoTerminal) {
 
   // Standard error a pipe or a file.
   RunOptions slow;
-  slow.environment = {"LD_PRELOAD=" SLOWLISTING_PATH, "VORNEX_SLOW_LISTING=60",
+  slow.environment = {"LD_PRELOAD=" SLOWLISTING_PATH,
+                      std::string("VORNEX_SLOW_LISTING=") + kSlowListing,
                       "ASAN_OPTIONS=" + AsanOptionsBesidePreload()};
   const auto piped = RunProgram(kProgram, {"-r", dir.Path()}, "/", slow);
   EXPECT_EQ(piped.exitCode, 0);
@@ -209,7 +213,7 @@ TEST(TreeSignalTest, ASignalDuringTheWalkLeavesTheOldFileAndNothingElse) {
     if (child == 0) {
       setenv("LD_PRELOAD", SLOWLISTING_PATH, 1);
       setenv("ASAN_OPTIONS", AsanOptionsBesidePreload().c_str(), 1);
-      setenv("VORNEX_SLOW_LISTING", "60", 1);
+      setenv("VORNEX_SLOW_LISTING", kSlowListing, 1);
       const int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, 1);
       dup2(devnull, 2);

@@ -12,6 +12,7 @@
 #include "programfile/FolderNames.h"
 #include "programfile/FoldersWalked.h"
 #include "programfile/Format.h"
+#include "programfile/ListingAhead.h"
 #include "programfile/WriteProgramFile.h"
 
 namespace programfile {
@@ -32,15 +33,17 @@ struct FolderPath {
 /// The folders of a generation in the order their drawings are written: the working directory;
 /// with `recursive`, the tree below it too, depth first, a folder's own entries before its
 /// subfolders', each in the order the system lists them. One folder is a tree of one, searched as
-/// it always was, for its drawings only. A subfolder is opened from its parent by name, walked once
-/// however many paths reach it, and only the folders on the way down to the one listed are held
-/// open. The writer reads one folder's entries at a time (Next, Entry), then moves on
-/// (NextFolder): where a folder and its listing come from is this class's alone.
+/// it always was, for its drawings only. A subfolder is opened from its parent by name and walked
+/// once however many paths reach it; a tree's folders are listed ahead, several at once
+/// (ListingAhead), and taken in this order. The writer reads one folder's entries at a time
+/// (Next, Entry), then moves on (NextFolder): where a folder and its listing come from is this
+/// class's alone.
 class Walk {
  public:
-  /// `top`: how the working directory, `directory`, is written.
+  /// `top`: how the working directory, `directory`, is written. `threads`: how many list a
+  /// tree's folders ahead of the writer.
   Walk(platform::FileSystem& fileSystem, bool recursive, bool longNames,
-       const std::string& directory, FolderPath top);
+       const std::string& directory, FolderPath top, unsigned threads = 0);
 
   /// Opens the working directory and starts its listing; false with `error` where it cannot.
   bool Start(platform::SystemError& error);
@@ -49,17 +52,14 @@ class Walk {
   /// kept to walk after this folder where its name can be written: a name the file cannot carry
   /// would stand in every path below it, and so it is left out with all it holds.
   bool Next(std::string& name, platform::SystemError& error) {
-    if (!m_search->Next(name, error)) return false;
-    m_entryKept = m_search->IsSubfolder() && m_search->NameIsExact() && !FindUnsafeByte(name);
-    if (m_entryKept) Keep(name);
-    return true;
+    return m_listing->Next(name, error);
   }
   /// What the listing tells of the entry Next gave.
-  const platform::DirectorySearch& Entry() const { return *m_search; }
+  const platform::DirectorySearch& Entry() const { return *m_listing; }
   /// Whether that entry is a subfolder kept to walk.
-  bool EntryKept() const { return m_entryKept; }
+  bool EntryKept() const { return m_listing->Kept(); }
   /// Lets go of the listing, at its end or where it failed; NextFolder starts the next.
-  void EndListing() { m_search.reset(); }
+  void EndListing() { m_listing.reset(); }
   /// The folder listed last, listed again from its start, its subfolders not told.
   std::unique_ptr<platform::DirectorySearch> ListAgain(platform::SystemError& error) const;
 
@@ -80,31 +80,23 @@ class Walk {
   bool NextFolder(Findings& findings);
 
  private:
-  struct Subfolder {
-    std::string name;
-    std::string shortName;
-  };
   struct Level {
-    std::unique_ptr<platform::Folder> folder;  ///< let go once no subfolder is left to open
-    std::vector<Subfolder> subfolders;
-    std::size_t next = 0;
+    std::shared_ptr<ahead::Node> node;  ///< its folder let go once no subfolder is left to open
+    std::size_t next = 0;               ///< its subfolder to walk next
     FolderPath path;
   };
 
-  void Keep(const std::string& name) {
-    m_levels.back().subfolders.push_back({name, m_search->ShortName()});
-  }
-  /// Opens and starts listing `sub` of the deepest folder; false where it is not to be walked.
-  bool Enter(Level& parent, const Subfolder& sub, Findings& findings);
+  /// Starts listing the next subfolder of the deepest folder; false where it is not walked.
+  bool Enter(Level& parent, Findings& findings);
 
   platform::FileSystem& m_fileSystem;
   bool m_recursive;
   bool m_longNames;
   std::vector<Level> m_levels;
-  std::unique_ptr<platform::DirectorySearch> m_search;
-  bool m_entryKept = false;
+  std::unique_ptr<Listing> m_listing;
   FolderNames m_names;
   FoldersWalked m_walked;
+  ListingAhead m_ahead;  ///< last, so that its threads end before what they list is let go of
 };
 
 }  // namespace programfile

@@ -104,7 +104,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   Replacement replacement(fileSystem, options, report);
   if (const Step step = replacement.CheckOutput(); step != Step::kNone) return Fail(report, step);
   Walk walk(fileSystem, options.recursive, options.longNames, report.directory,
-            TopFolderPath(fileSystem, options, report));
+            TopFolderPath(fileSystem, options, report), options.listingThreads);
   const bool topAccepted = walk.Here().accepted;
   if (const Step step = replacement.Create(); step != Step::kNone) return Fail(report, step);
   if (!walk.Start(report.error)) return Fail(report, Step::kListDirectory);

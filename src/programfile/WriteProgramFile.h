@@ -165,6 +165,10 @@ struct Report : Findings {
 };
 
 /// How a generation writes its paths, and where.
+/// Folders listed at once beside the writer's: a share far away answers several requests in the
+/// time of one, and on a local disk more threads than this only wait for each other.
+inline constexpr unsigned kListingThreads = 8;
+
 struct Options {
   /// Every path as the system reports it, even where I-Deas takes only its short form.
   bool longNames = false;
@@ -176,6 +180,9 @@ struct Options {
   /// in the order the system lists them, then each of its subfolders', in that order. Links to
   /// folders are not walked.
   bool recursive = false;
+  /// How many threads list a tree's folders ahead of the one that writes, so that a share's
+  /// round trips overlap; 0: each folder is listed as it is reached.
+  unsigned listingThreads = kListingThreads;
   /// Told how far a walk has come, after each folder and every so many entries; returning false
   /// stops it (Step::kCancelled), and nothing is changed.
   std::function<bool(const Progress&)> progress;

@@ -1,0 +1,289 @@
+// The folders of a tree listed ahead of the writer: a few threads, each taking the first folder
+// still waiting in the walk's order, and the writer taking them in that order.
+#include "programfile/ListingAhead.h"
+
+#include <utility>
+
+namespace programfile {
+namespace {
+
+enum : std::uint8_t { kMatches = 1, kSubfolder = 2, kExact = 4, kKept = 8 };
+
+// The most of one folder read ahead: the rest of a large folder the writer reads itself, so
+// that however large a folder is, what waits for the writer is not.
+constexpr std::size_t kReadAheadEntries = 4096;
+constexpr std::size_t kReadAheadBytes = std::size_t{128} * 1024;
+// What a listing left open holds besides its entries: the system's buffer for it.
+constexpr std::size_t kOpenListingBytes = std::size_t{32} * 1024;
+
+std::shared_ptr<ahead::Node> Child(const ahead::Node& parent,
+                                   const std::shared_ptr<platform::Folder>& folder,
+                                   const std::string& name, std::string shortName,
+                                   std::size_t index) {
+  auto child = std::make_shared<ahead::Node>();
+  child->name = name;
+  child->shortName = std::move(shortName);
+  child->key.reserve(parent.key.size() + 1);
+  child->key = parent.key;
+  child->key.push_back(static_cast<std::uint32_t>(index));
+  child->parent = folder;
+  return child;
+}
+
+}  // namespace
+
+Listing::Listing(ListingAhead& ahead, std::shared_ptr<ahead::Node> node)
+    : m_ahead(&ahead), m_node(std::move(node)), m_live(std::move(m_node->search)) {}
+
+bool Listing::Next(std::string& name, platform::SystemError& error) {
+  if (m_node && m_at < m_node->entries.size()) {
+    m_entry = &m_node->entries[m_at++];
+    name.assign(m_node->names, m_entry->at, m_entry->size);
+    m_kept = (m_entry->flags & kKept) != 0;
+    return true;
+  }
+  m_entry = nullptr;
+  m_kept = false;
+  if (!m_live) {
+    // Read ahead to its end: a failure there is told once, where the system told it.
+    if (m_node && !m_ended) error = m_node->listingError;
+    m_ended = true;
+    return false;
+  }
+  if (!m_live->Next(name, error)) {
+    m_live.reset();
+    m_ended = true;
+    return false;
+  }
+  if (m_ahead != nullptr && IsWalked(*m_live, name)) {
+    m_kept = true;
+    m_ahead->Found(*m_node, name, m_live->ShortName());
+  }
+  return true;
+}
+
+bool Listing::NameIsExact() const {
+  return m_entry ? (m_entry->flags & kExact) != 0 : m_live->NameIsExact();
+}
+bool Listing::Matches() const {
+  return m_entry ? (m_entry->flags & kMatches) != 0 : m_live->Matches();
+}
+bool Listing::IsSubfolder() const {
+  return m_entry ? (m_entry->flags & kSubfolder) != 0 : m_live->IsSubfolder();
+}
+std::string Listing::ShortName() const {
+  if (!m_entry) return m_live->ShortName();
+  return m_node->names.substr(m_entry->at + m_entry->size, m_entry->shortSize);
+}
+
+ListingAhead::ListingAhead(unsigned threads) : m_threadsWanted(threads) {}
+
+ListingAhead::~ListingAhead() {
+  {
+    platform::Locked locked(m_mutex);
+    m_stop = true;
+    m_work.WakeAll();
+  }
+  for (auto& thread : m_threads) thread->Join();
+}
+
+std::shared_ptr<ahead::Node> ListingAhead::Top(std::unique_ptr<platform::Folder> folder,
+                                               std::unique_ptr<platform::DirectorySearch> search) {
+  auto top = std::make_shared<ahead::Node>();
+  top->stage = ahead::Node::Stage::kTaken;
+  top->id = folder->Id();
+  top->folder = std::move(folder);
+  top->search = std::move(search);
+  return top;
+}
+
+void ListingAhead::Found(ahead::Node& parent, const std::string& name, std::string shortName) {
+  auto child = Child(parent, parent.folder, name, std::move(shortName), parent.children.size());
+  parent.children.push_back(child);
+  if (m_threadsWanted == 0) return;
+  {
+    platform::Locked locked(m_mutex);
+    m_waiting.insert(std::move(child));
+    Wanted(1);
+  }
+  if (!m_started) StartThreads();
+}
+
+// With the mutex held: `added` more folders wait.
+void ListingAhead::Wanted(std::size_t added) {
+  if (m_ahead >= kWindow || m_bytes >= kWindowBytes) return;
+  for (std::size_t woken = 0; woken < added && woken < m_idle; ++woken) m_work.WakeOne();
+}
+
+void ListingAhead::StartThreads() {
+  m_started = true;
+  for (unsigned i = 0; i < m_threadsWanted; ++i) {
+    auto thread = std::make_unique<platform::Thread>();
+    // Where the system starts fewer, the writer lists what they do not.
+    if (!thread->Start(&ListingAhead::Run, this)) break;
+    m_threads.push_back(std::move(thread));
+  }
+}
+
+void ListingAhead::Run(void* self) { static_cast<ListingAhead*>(self)->Work(); }
+
+void ListingAhead::Work() {
+  using Stage = ahead::Node::Stage;
+  m_mutex.Lock();
+  while (!m_stop) {
+    if (m_waiting.empty() || m_ahead >= kWindow || m_bytes >= kWindowBytes) {
+      // Held back by the window, it is woken once the writer has taken a good part of it, not
+      // for each folder taken.
+      if (!m_waiting.empty()) m_heldBack = true;
+      ++m_idle;
+      m_work.Wait(m_mutex);
+      --m_idle;
+      continue;
+    }
+    std::shared_ptr<ahead::Node> node = std::move(m_waiting.extract(m_waiting.begin()).value());
+    node->stage = Stage::kListing;
+    ++m_ahead;
+    m_mutex.Unlock();
+
+    std::vector<std::shared_ptr<ahead::Node>> children;
+    Open(*node, true, &children);
+
+    m_mutex.Lock();
+    if (node->stage == Stage::kDropped) {
+      --m_ahead;
+      m_mutex.Unlock();
+      // The system's calls to close it and what it found, outside the lock.
+      children.clear();
+      node.reset();
+      m_mutex.Lock();
+      continue;
+    }
+    node->stage = Stage::kListed;
+    m_bytes += node->bytes;
+    node->children = children;
+    for (auto& child : children) m_waiting.insert(std::move(child));
+    if (m_awaited == node.get()) m_taken.WakeOne();
+    Wanted(children.size());
+  }
+  m_mutex.Unlock();
+}
+
+void ListingAhead::Open(ahead::Node& node, bool readAhead,
+                        std::vector<std::shared_ptr<ahead::Node>>* children) {
+  using Outcome = ahead::Node::Outcome;
+  std::unique_ptr<platform::Folder> folder = node.parent->OpenSubfolder(node.name, node.error);
+  node.parent.reset();
+  if (!folder) {
+    node.outcome = Outcome::kNotEntered;
+    return;
+  }
+  node.id = folder->Id();
+  node.search = folder->FindEntries(kSearchPattern, true, node.error);
+  if (!node.search) {
+    node.outcome = Outcome::kNotListed;
+    return;
+  }
+  node.folder = std::move(folder);
+  if (!readAhead) return;
+  std::string name;
+  while (node.entries.size() < kReadAheadEntries && node.names.size() < kReadAheadBytes) {
+    if (!node.search->Next(name, node.listingError)) {
+      node.search.reset();
+      break;
+    }
+    const platform::DirectorySearch& entry = *node.search;
+    ahead::Entry read{static_cast<std::uint32_t>(node.names.size()),
+                      static_cast<std::uint32_t>(name.size()), 0, 0};
+    if (entry.Matches()) read.flags |= kMatches;
+    if (entry.IsSubfolder()) read.flags |= kSubfolder;
+    if (entry.NameIsExact()) read.flags |= kExact;
+    node.names += name;
+    std::string shortName = entry.ShortName();
+    read.shortSize = static_cast<std::uint32_t>(shortName.size());
+    node.names += shortName;
+    if (IsWalked(entry, name)) {
+      read.flags |= kKept;
+      children->push_back(Child(node, node.folder, name, std::move(shortName), children->size()));
+    }
+    node.entries.push_back(read);
+  }
+  node.bytes = node.names.size() + node.entries.size() * sizeof(ahead::Entry) +
+               (node.search ? kOpenListingBytes : 0);
+}
+
+void ListingAhead::LetGo(ahead::Node& node) {
+  node.search.reset();
+  node.folder.reset();
+  node.parent.reset();
+  std::vector<ahead::Entry>().swap(node.entries);
+  std::string().swap(node.names);
+}
+
+std::shared_ptr<ahead::Node> ListingAhead::Take(ahead::Node& parent, std::size_t index) {
+  using Stage = ahead::Node::Stage;
+  std::shared_ptr<ahead::Node> node = std::move(parent.children[index]);
+  if (m_threadsWanted == 0) {
+    node->stage = Stage::kTaken;
+    Open(*node, false, nullptr);
+    return node;
+  }
+  m_mutex.Lock();
+  if (node->stage == Stage::kWaiting) {
+    m_waiting.erase(node);
+    node->stage = Stage::kTaken;
+    m_mutex.Unlock();
+    Open(*node, false, nullptr);
+    return node;
+  }
+  if (node->stage == Stage::kListing) {
+    m_awaited = node.get();
+    while (node->stage == Stage::kListing) m_taken.Wait(m_mutex);
+    m_awaited = nullptr;
+  }
+  node->stage = Stage::kTaken;
+  --m_ahead;
+  m_bytes -= node->bytes;
+  if (m_heldBack && m_ahead <= kWindow / 4 * 3 && m_bytes <= kWindowBytes / 4 * 3) {
+    m_heldBack = false;
+    Wanted(m_waiting.size());
+  }
+  m_mutex.Unlock();
+  return node;
+}
+
+void ListingAhead::Drop(const std::shared_ptr<ahead::Node>& node) {
+  using Stage = ahead::Node::Stage;
+  std::vector<std::shared_ptr<ahead::Node>> below;
+  {
+    platform::Locked locked(m_mutex);
+    std::vector<ahead::Node*> left{node.get()};
+    while (!left.empty()) {
+      ahead::Node* at = left.back();
+      left.pop_back();
+      for (auto& child : at->children) {
+        switch (child->stage) {
+          case Stage::kWaiting:
+            m_waiting.erase(child);
+            break;
+          case Stage::kListing:  // its thread lets go of it
+            break;
+          case Stage::kListed:
+            --m_ahead;
+            m_bytes -= child->bytes;
+            left.push_back(child.get());
+            break;
+          case Stage::kTaken:
+          case Stage::kDropped:
+            break;
+        }
+        child->stage = Stage::kDropped;
+        below.push_back(std::move(child));
+      }
+      at->children.clear();
+    }
+  }
+  LetGo(*node);
+  // `below` is let go of here, outside the lock: closing folders takes the system's time.
+}
+
+}  // namespace programfile
