@@ -11,7 +11,16 @@ struct Mutex::Impl {
   pthread_mutex_t mutex;
 };
 
-Mutex::Mutex() : m_impl(new Impl) { pthread_mutex_init(&m_impl->mutex, nullptr); }
+Mutex::Mutex() : m_impl(new Impl) {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+#ifdef PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP
+  // Held for a few hundred instructions at a time: spinning a while is cheaper than sleeping.
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+#endif
+  pthread_mutex_init(&m_impl->mutex, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+}
 Mutex::~Mutex() { pthread_mutex_destroy(&m_impl->mutex); }
 void Mutex::Lock() { pthread_mutex_lock(&m_impl->mutex); }
 void Mutex::Unlock() { pthread_mutex_unlock(&m_impl->mutex); }

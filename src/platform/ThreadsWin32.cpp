@@ -11,7 +11,8 @@ struct Mutex::Impl {
   CRITICAL_SECTION section;
 };
 
-Mutex::Mutex() : m_impl(new Impl) { InitializeCriticalSection(&m_impl->section); }
+// Held for a few hundred instructions at a time: spinning a while is cheaper than sleeping.
+Mutex::Mutex() : m_impl(new Impl) { InitializeCriticalSectionAndSpinCount(&m_impl->section, 4000); }
 Mutex::~Mutex() { DeleteCriticalSection(&m_impl->section); }
 void Mutex::Lock() { EnterCriticalSection(&m_impl->section); }
 void Mutex::Unlock() { LeaveCriticalSection(&m_impl->section); }

@@ -2,6 +2,8 @@
 // still waiting in the walk's order, and the writer taking them in that order.
 #include "programfile/ListingAhead.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace programfile {
@@ -13,6 +15,14 @@ enum : std::uint8_t { kMatches = 1, kSubfolder = 2, kExact = 4, kKept = 8 };
 // that however large a folder is, what waits for the writer is not.
 constexpr std::size_t kReadAheadEntries = 4096;
 constexpr std::size_t kReadAheadBytes = std::size_t{128} * 1024;
+// A folder opened and listed in less than this comes from memory, not from a disk or a share.
+constexpr std::chrono::microseconds kQuickListing{100};
+// One slower than this waits for a disk or a network.
+constexpr std::chrono::microseconds kSlowListing{250};
+// Threads started at first; the rest start once listings turn out slow.
+constexpr unsigned kThreadsFirst = 2;
+// Such folders a thread takes so many at a time.
+constexpr std::size_t kChunk = 8;
 // What a listing left open holds besides its entries: the system's buffer for it.
 constexpr std::size_t kOpenListingBytes = std::size_t{32} * 1024;
 
@@ -117,18 +127,31 @@ void ListingAhead::Wanted(std::size_t added) {
 
 void ListingAhead::StartThreads() {
   m_started = true;
-  for (unsigned i = 0; i < m_threadsWanted; ++i) {
-    auto thread = std::make_unique<platform::Thread>();
-    // Where the system starts fewer, the writer lists what they do not.
-    if (!thread->Start(&ListingAhead::Run, this)) break;
-    m_threads.push_back(std::move(thread));
+  m_threads.reserve(m_threadsWanted);
+  platform::Locked locked(m_mutex);
+  while (m_threads.size() < std::min(m_threadsWanted, kThreadsFirst) && StartThread()) {
   }
+}
+
+// With the mutex held.
+bool ListingAhead::StartThread() {
+  auto thread = std::make_unique<platform::Thread>();
+  // Where the system starts fewer, the writer lists what they do not.
+  if (!thread->Start(&ListingAhead::Run, this)) return false;
+  m_threads.push_back(std::move(thread));
+  return true;
 }
 
 void ListingAhead::Run(void* self) { static_cast<ListingAhead*>(self)->Work(); }
 
 void ListingAhead::Work() {
   using Stage = ahead::Node::Stage;
+  struct Job {
+    std::shared_ptr<ahead::Node> node;
+    std::vector<std::shared_ptr<ahead::Node>> children;
+  };
+  std::vector<Job> jobs;
+  std::size_t chunk = 1;
   m_mutex.Lock();
   while (!m_stop) {
     if (m_waiting.empty() || m_ahead >= kWindow || m_bytes >= kWindowBytes) {
@@ -140,30 +163,50 @@ void ListingAhead::Work() {
       --m_idle;
       continue;
     }
-    std::shared_ptr<ahead::Node> node = std::move(m_waiting.extract(m_waiting.begin()).value());
-    node->stage = Stage::kListing;
-    ++m_ahead;
+    while (jobs.size() < chunk && !m_waiting.empty() && m_ahead < kWindow) {
+      Job& job = jobs.emplace_back();
+      job.node = std::move(m_waiting.extract(m_waiting.begin()).value());
+      job.node->stage = Stage::kListing;
+      ++m_ahead;
+    }
     m_mutex.Unlock();
 
-    std::vector<std::shared_ptr<ahead::Node>> children;
-    Open(*node, true, &children);
+    const auto start = std::chrono::steady_clock::now();
+    for (Job& job : jobs) Open(*job.node, true, &job.children);
+    // Folders that come as fast as a cache in memory gives them are taken several at a time, so
+    // that the threads do not spend their time waiting for each other; a share's one at a time,
+    // so that each is handed on as soon as it is listed.
+    const auto took = (std::chrono::steady_clock::now() - start) / jobs.size();
+    chunk = took < kQuickListing ? kChunk : 1;
 
     m_mutex.Lock();
-    if (node->stage == Stage::kDropped) {
-      --m_ahead;
-      m_mutex.Unlock();
-      // The system's calls to close it and what it found, outside the lock.
-      children.clear();
-      node.reset();
-      m_mutex.Lock();
-      continue;
+    // A medium that keeps each listing waiting, as a share does, takes more at once; memory
+    // does not, and there more threads would only wait for each other.
+    if (took > kSlowListing && !m_stop && m_threads.size() < m_threadsWanted) StartThread();
+    std::size_t added = 0;
+    bool dropped = false;
+    for (Job& job : jobs) {
+      ahead::Node& node = *job.node;
+      if (node.stage == Stage::kDropped) {
+        --m_ahead;
+        dropped = true;
+        continue;
+      }
+      node.stage = Stage::kListed;
+      m_bytes += node.bytes;
+      for (const auto& child : job.children) m_waiting.insert(child);
+      added += job.children.size();
+      node.children = std::move(job.children);
+      if (m_awaited == &node) m_taken.WakeOne();
     }
-    node->stage = Stage::kListed;
-    m_bytes += node->bytes;
-    node->children = children;
-    for (auto& child : children) m_waiting.insert(std::move(child));
-    if (m_awaited == node.get()) m_taken.WakeOne();
-    Wanted(children.size());
+    Wanted(added);
+    if (dropped) {
+      // The system's calls to close what was dropped, outside the lock.
+      m_mutex.Unlock();
+      jobs.clear();
+      m_mutex.Lock();
+    }
+    jobs.clear();
   }
   m_mutex.Unlock();
 }
@@ -243,7 +286,7 @@ std::shared_ptr<ahead::Node> ListingAhead::Take(ahead::Node& parent, std::size_t
   node->stage = Stage::kTaken;
   --m_ahead;
   m_bytes -= node->bytes;
-  if (m_heldBack && m_ahead <= kWindow / 4 * 3 && m_bytes <= kWindowBytes / 4 * 3) {
+  if (m_heldBack && m_ahead <= kWindow / 2 && m_bytes <= kWindowBytes / 2) {
     m_heldBack = false;
     Wanted(m_waiting.size());
   }

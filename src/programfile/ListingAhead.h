@@ -103,7 +103,8 @@ class Listing final : public platform::DirectorySearch {
 /// folder is opened from its parent by name, as the walk would. The folders listed ahead and not
 /// yet taken are bounded, in number and in bytes, so memory stays flat however large the tree;
 /// the writer lists a folder itself where no thread has begun it. Threads start with the first
-/// subfolder found, so a tree of one folder starts none; the destructor stops and joins them.
+/// subfolder found, so a tree of one folder starts none: two, and more as listings turn out slow;
+/// the destructor stops and joins them.
 class ListingAhead {
  public:
   /// Folders listed ahead and not yet taken, at most; and the bytes their listings hold.
@@ -134,6 +135,7 @@ class ListingAhead {
   void Found(ahead::Node& parent, const std::string& name, std::string shortName);
   void Wanted(std::size_t added);
   void StartThreads();
+  bool StartThread();
   static void Run(void* self);
   void Work();
   /// Opens `node` from its parent and starts its listing; with `readAhead`, reads its first
