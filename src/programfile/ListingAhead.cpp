@@ -19,7 +19,7 @@ constexpr std::size_t kReadAheadBytes = std::size_t{128} * 1024;
 constexpr std::chrono::microseconds kQuickListing{100};
 // One slower than this waits for a disk or a network.
 constexpr std::chrono::microseconds kSlowListing{250};
-// Threads started at first; the rest start once listings turn out slow.
+// Threads started at first; the rest start at once when a listing turns out slow.
 constexpr unsigned kThreadsFirst = 2;
 // Such folders a thread takes so many at a time.
 constexpr std::size_t kChunk = 8;
@@ -182,7 +182,10 @@ void ListingAhead::Work() {
     m_mutex.Lock();
     // A medium that keeps each listing waiting, as a share does, takes more at once; memory
     // does not, and there more threads would only wait for each other.
-    if (took > kSlowListing && !m_stop && m_threads.size() < m_threadsWanted) StartThread();
+    if (took > kSlowListing && !m_stop) {
+      while (m_threads.size() < m_threadsWanted && StartThread()) {
+      }
+    }
     std::size_t added = 0;
     bool dropped = false;
     for (Job& job : jobs) {

@@ -1,0 +1,297 @@
+// The walk of a tree with its folders listed ahead, several at once: the same file, byte for
+// byte, and the same findings as a walk that lists each folder as it reaches it, on trees built
+// to stress the order, with faults while folders are listed ahead; and a cancel with every
+// thread busy that leaves the old file and no thread behind.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "programfile/WriteProgramFile.h"
+#include "support/CutShortListing.h"
+#include "support/ForwardingFileSystem.h"
+#include "support/ProgramFileText.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+void Touch(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  WriteFile(path.string(), "drawing");
+}
+
+// What a folder's listing and its opening do, put between the walk and the real folders: each
+// called with the folder's path below the top, from whichever thread lists it.
+struct Faults {
+  /// Before a subfolder is opened; an error code fails the opening.
+  std::function<int(const std::string& path)> opening;
+  /// Entries a folder's listing gives before it fails with EIO; 0: it does not.
+  std::function<std::size_t(const std::string& path)> cutAfter;
+};
+
+class FaultyFolder final : public platform::Folder {
+ public:
+  FaultyFolder(std::unique_ptr<platform::Folder> real, std::string path, const Faults& faults)
+      : m_real(std::move(real)), m_path(std::move(path)), m_faults(faults) {}
+
+  std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern, bool subfolders,
+                                                         platform::SystemError& error) override {
+    auto real = m_real->FindEntries(pattern, subfolders, error);
+    const std::size_t cut = real && m_faults.cutAfter ? m_faults.cutAfter(m_path) : 0;
+    if (cut == 0) return real;
+    return std::make_unique<testsupport::CutShortSearch>(std::move(real), cut);
+  }
+  std::unique_ptr<platform::Folder> OpenSubfolder(const std::string& name,
+                                                  platform::SystemError& error) override {
+    const std::string path = m_path.empty() ? name : m_path + "/" + name;
+    if (m_faults.opening) {
+      if (const int code = m_faults.opening(path); code != 0) {
+        error = {code, "made up"};
+        return nullptr;
+      }
+    }
+    auto real = m_real->OpenSubfolder(name, error);
+    if (!real) return nullptr;
+    return std::make_unique<FaultyFolder>(std::move(real), path, m_faults);
+  }
+  platform::FolderId Id() const override { return m_real->Id(); }
+
+ private:
+  std::unique_ptr<platform::Folder> m_real;
+  std::string m_path;
+  const Faults& m_faults;
+};
+
+class FaultyTree final : public testsupport::ForwardingFileSystem {
+ public:
+  explicit FaultyTree(Faults faults) : m_faults(std::move(faults)) {}
+  std::unique_ptr<platform::Folder> OpenCurrentDirectory(platform::SystemError& error) override {
+    auto real = m_real.OpenCurrentDirectory(error);
+    if (!real) return nullptr;
+    return std::make_unique<FaultyFolder>(std::move(real), "", m_faults);
+  }
+
+ private:
+  Faults m_faults;
+};
+
+// Everything a walk tells, in its order.
+std::string Told(const programfile::Report& report) {
+  std::string told = "step " + std::to_string(static_cast<int>(report.failedStep)) + ", " +
+                     std::to_string(report.drawingCount) + " drawings, " +
+                     std::to_string(report.folderCount) + " folders of " +
+                     std::to_string(report.foldersWalked) + "\n";
+  for (const auto& unread : report.unreadFolders) {
+    told += "unread " + unread.path + " " + std::to_string(unread.error.code) +
+            (unread.inPart ? " in part\n" : "\n");
+  }
+  for (const auto& twice : report.foldersMetTwice) told += "twice " + twice + "\n";
+  for (const auto& same : report.sameNames) {
+    told += "same " + same.name;
+    for (const auto& folder : same.folders) told += " " + folder;
+    told += "\n";
+  }
+  for (const auto& left : report.leftOut) told += "left out " + left.name + "\n";
+  return told;
+}
+
+struct Walked {
+  std::string file;
+  std::string told;
+};
+
+Walked WalkWith(const fs::path& top, unsigned threads, const Faults& faults = {}) {
+  FaultyTree tree(faults);
+  testsupport::ScopedWorkingDirectory at(top.string());
+  programfile::Options options;
+  options.recursive = true;
+  options.listingThreads = threads;
+  const programfile::Report report = programfile::WriteProgramFile(tree, options);
+  Walked walked{ReadFile((top / "vornex.prg").string()), Told(report)};
+  fs::remove(top / "vornex.prg");
+  return walked;
+}
+
+struct Shape {
+  const char* label;
+  std::function<void(const fs::path& top)> build;
+  Faults faults;
+};
+
+const std::vector<unsigned> kThreadCounts{1, 2, 3, 16};
+
+class ListingAheadTest : public testing::TestWithParam<Shape> {};
+
+TEST_P(ListingAheadTest, WritesTheFileOfAWalkThatListsOneFolderAtATime) {
+  const Shape& shape = GetParam();
+  TempDir dir;
+  const fs::path top = dir / "tree";
+  fs::create_directory(top);
+  shape.build(top);
+
+  const Walked alone = WalkWith(top, 0, shape.faults);
+  ASSERT_NE(alone.file.find("E : END"), std::string::npos) << alone.told;
+  for (const unsigned threads : kThreadCounts) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    // Several times: the threads' pace differs from run to run, the file must not.
+    for (int run = 0; run < 3; ++run) {
+      const Walked ahead = WalkWith(top, threads, shape.faults);
+      EXPECT_EQ(ahead.told, alone.told);
+      ASSERT_EQ(ahead.file, alone.file);
+    }
+  }
+}
+
+// Subfolders spread through a folder of `files` entries, so that some come after the part of
+// its listing that is read ahead.
+void LargeFolderWithSubfolders(const fs::path& at, int files, int subfolders) {
+  fs::create_directories(at);
+  for (int i = 0; i < files; ++i) WriteFile((at / ("D" + std::to_string(i) + ".asc")).string(), "");
+  for (int i = 0; i < subfolders; ++i) Touch(at / ("sub" + std::to_string(i)) / "S.asc");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ListingAheadTest,
+    testing::Values(Shape{"ManySmallFolders",
+                          [](const fs::path& top) {
+                            for (int i = 0; i < 40; ++i) {
+                              for (int j = 0; j < 8; ++j) {
+                                const fs::path at =
+                                    top / ("f" + std::to_string(i)) / ("g" + std::to_string(j));
+                                Touch(at / "A.asc");
+                                Touch(at / ("B" + std::to_string(j) + ".ASC"));
+                                Touch(at / "note.txt");
+                              }
+                            }
+                          },
+                          {}},
+                    Shape{"OneHugeFolderAmongSmallOnes",
+                          [](const fs::path& top) {
+                            for (int i = 0; i < 20; ++i)
+                              Touch(top / ("a" + std::to_string(i)) / "A.asc");
+                            LargeFolderWithSubfolders(top / "huge", 12000, 30);
+                            for (int i = 0; i < 20; ++i)
+                              Touch(top / ("z" + std::to_string(i)) / "Z.asc");
+                          },
+                          {}},
+                    Shape{"DeepChains",
+                          [](const fs::path& top) {
+                            for (int chain = 0; chain < 3; ++chain) {
+                              fs::path at = top / ("chain" + std::to_string(chain));
+                              for (int level = 0; level < 150; ++level) {
+                                at /= "d";
+                                if (level % 10 == 0)
+                                  Touch(at / ("L" + std::to_string(level) + ".asc"));
+                                if (level % 25 == 0) Touch(at / "side" / "S.asc");
+                              }
+                              fs::create_directories(at);
+                            }
+                          },
+                          {}},
+                    // Removed, failing or cut short while the threads list ahead of the writer, and
+                    // each told where the walk reaches it.
+                    Shape{"FoldersThatFailWhileListedAhead",
+                          [](const fs::path& top) {
+                            for (int i = 0; i < 30; ++i) {
+                              const fs::path at = top / ("f" + std::to_string(i));
+                              Touch(at / "A.asc");
+                              Touch(at / "inner" / "I.asc");
+                              for (int j = 0; j < 5; ++j)
+                                Touch(at / "cut" / ("C" + std::to_string(j) + ".asc"));
+                              Touch(at / "cut" / "below" / "B.asc");
+                            }
+                          },
+                          Faults{[](const std::string& path) {
+                                   if (path == "f3/inner" || path == "f17") return EACCES;
+                                   if (path == "f20/inner") return ENOENT;
+                                   return 0;
+                                 },
+                                 [](const std::string& path) -> std::size_t {
+                                   return fs::path(path).filename() == "cut" ? 2 : 0;
+                                 }}},
+                    Shape{"SameNamesAcrossFolders",
+                          [](const fs::path& top) {
+                            for (int i = 0; i < 50; ++i) {
+                              Touch(top / ("f" + std::to_string(i)) / "SAME.asc");
+                              Touch(top / ("f" + std::to_string(i)) /
+                                    ("own" + std::to_string(i) + ".asc"));
+                              Touch(top / ("f" + std::to_string(i)) / "x" / "same.ASC");
+                            }
+                          },
+                          {}},
+                    Shape{"NoSubfolder",
+                          [](const fs::path& top) {
+                            for (int i = 0; i < 10; ++i)
+                              Touch(top / ("A" + std::to_string(i) + ".asc"));
+                          },
+                          {}}),
+    [](const testing::TestParamInfo<Shape>& row) { return row.param.label; });
+
+// A folder far away: each opening waits, as on a share, and the openings under way are counted.
+TEST(ListingAheadCancelTest, ACancelWithEveryThreadBusyLeavesTheOldFileAndNoThread) {
+  TempDir dir;
+  for (int i = 0; i < 200; ++i) Touch(fs::path(dir.Path()) / ("f" + std::to_string(i)) / "A.asc");
+  WriteFile(dir / "vornex.prg", "old");
+  const auto before = testsupport::ListNames(dir.Path());
+
+  std::atomic<unsigned> opening{0};
+  std::atomic<unsigned> most{0};
+  std::mutex listers;
+  std::set<pid_t> listedBy;  // the threads that opened folders
+  FaultyTree tree(Faults{[&](const std::string&) {
+                           {
+                             std::lock_guard<std::mutex> locked(listers);
+                             listedBy.insert(gettid());
+                           }
+                           const unsigned now = ++opening;
+                           unsigned seen = most.load();
+                           while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                           }
+                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                           --opening;
+                           return 0;
+                         },
+                         nullptr});
+  testsupport::ScopedWorkingDirectory at(dir.Path());
+  programfile::Options options;
+  options.recursive = true;
+  bool cancelled = false;
+  options.progress = [&](const programfile::Progress&) {
+    // Once every thread is waiting on an opening.
+    cancelled = opening.load() >= programfile::kListingThreads;
+    return !cancelled;
+  };
+
+  const programfile::Report report = programfile::WriteProgramFile(tree, options);
+
+  EXPECT_TRUE(cancelled) << "the threads were never all busy at once; at most " << most.load();
+  EXPECT_EQ(report.failedStep, programfile::Step::kCancelled);
+  EXPECT_EQ(ReadFile(dir / "vornex.prg"), "old");
+  EXPECT_EQ(testsupport::ListNames(dir.Path()), before);
+  EXPECT_EQ(opening.load(), 0u) << "a thread still lists";
+  listedBy.erase(getpid());
+  EXPECT_GE(listedBy.size(), programfile::kListingThreads);
+  for (const pid_t thread : listedBy) {
+    EXPECT_FALSE(fs::exists("/proc/self/task/" + std::to_string(thread)))
+        << "thread " << thread << " is left";
+  }
+}
+
+}  // namespace
