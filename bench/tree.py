@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Measures vornexgen -r against the tree's floor (bench/treefloor.cpp): the same drawings in a
-tree of many folders and in a few, alternating runs, median wall time and peak memory."""
+tree of many folders and in a few, alternating runs, median wall time and peak memory. With
+--before, against vornexgen as it was too (another build of it); with --cold, every run starts
+with the system's caches dropped, as the first walk of an archive after a boot does."""
 
 import argparse
 import os
@@ -48,6 +50,9 @@ def main():
     parser.add_argument('--runs', type=int, default=7)
     parser.add_argument('--folders', type=int, default=10000,
                         help='folders of the many-folder tree (10 levels deep)')
+    parser.add_argument('--before', help='a vornexgen built before, to compare with')
+    parser.add_argument('--cold', action='store_true',
+                        help='drop the page, dentry and inode caches before each run (root)')
     args = parser.parse_args()
     vornexgen, floor, peakrss = (os.path.abspath(p) for p in (args.vornexgen, args.floor,
                                                                 args.peakrss))
@@ -58,11 +63,17 @@ def main():
         print(f'preparing {args.drawings} drawings in {label} ...', file=sys.stderr, flush=True)
         path = make_tree(args.data, args.drawings, folders, depth)
         tools = {'vornexgen -r': [vornexgen, '-r'], 'floor': [floor]}
+        if args.before:
+            tools['before'] = [os.path.abspath(args.before), '-r']
         times = {name: [] for name in tools}
         memory = {name: 0 for name in tools}
         for index in range(args.runs):
             order = list(tools) if index % 2 == 0 else list(reversed(list(tools)))
             for name in order:
+                if args.cold:
+                    subprocess.run(['sync'], check=True)
+                    with open('/proc/sys/vm/drop_caches', 'w') as caches:
+                        caches.write('3\n')
                 elapsed, peak = run(peakrss, tools[name], path)
                 times[name].append(elapsed)
                 memory[name] = max(memory[name], peak)
@@ -77,6 +88,9 @@ def main():
             print(f'{label:<28} {name:<14} {median:8.4f} s  '
                   f'x floor {median / statistics.median(times["floor"]):.3f}  '
                   f'peak {memory[name] / 1024:6.2f} MiB')
+        if args.before:
+            ratio = statistics.median(times['vornexgen -r']) / statistics.median(times['before'])
+            print(f'{label:<28} vornexgen -r x before {ratio:.3f}')
         print(f'{label:<28} same bytes as the floor: {same}')
     many, few = (results[label] for label, _, _ in shapes)
     ratio = statistics.median(many[0]['vornexgen -r']) / statistics.median(many[0]['floor'])

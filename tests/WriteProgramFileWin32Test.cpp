@@ -347,3 +347,37 @@ TEST_F(WriteProgramFileWin32Test, ATreeIsWrittenWithEachFoldersShortFormAndNoJun
 
 }  // namespace
 }  // namespace programfile
+
+namespace programfile {
+namespace {
+
+// Folders listed several at once by the platform's own threads: the same file as when each is
+// listed as the walk reaches it, with short names and all.
+TEST_F(WriteProgramFileWin32Test, ATreeListedAheadByThreadsIsTheFileOfOneListedFolderByFolder) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string folder = "folder number " + std::to_string(i);
+    ASSERT_TRUE(CreateDirectoryA((m_dir / folder).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((m_dir / (folder + "\\inner")).c_str(), nullptr));
+    Touch(folder + "\\A" + std::to_string(i) + ".asc");
+    Touch(folder + "\\inner\\SAME.asc");
+    Touch(folder + "\\note.txt");
+  }
+  std::string files[2];
+  for (const unsigned threads : {0u, 8u}) {
+    testsupport::ScopedWorkingDirectory inside(m_dir.Path());
+    Options options;
+    options.recursive = true;
+    options.listingThreads = threads;
+    const Report report = WriteProgramFile(platform::SystemFileSystem(), options);
+    ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+    EXPECT_EQ(report.foldersWalked, 61u);
+    ASSERT_EQ(report.sameNames.size(), 1u);
+    EXPECT_EQ(report.sameNames[0].folders.count, 30u);
+    files[threads == 0 ? 0 : 1] = Output();
+  }
+  EXPECT_EQ(ParseDrawingPaths(files[0]).size(), 60u);
+  EXPECT_EQ(files[1], files[0]);
+}
+
+}  // namespace
+}  // namespace programfile

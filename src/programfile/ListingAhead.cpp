@@ -13,8 +13,8 @@ enum : std::uint8_t { kMatches = 1, kSubfolder = 2, kExact = 4, kKept = 8 };
 
 // The most of one folder read ahead: the rest of a large folder the writer reads itself, so
 // that however large a folder is, what waits for the writer is not.
-constexpr std::size_t kReadAheadEntries = 4096;
-constexpr std::size_t kReadAheadBytes = std::size_t{128} * 1024;
+constexpr std::size_t kReadAheadEntries = 32768;
+constexpr std::size_t kReadAheadBytes = std::size_t{1024} * 1024;
 // A folder opened and listed in less than this comes from memory, not from a disk or a share.
 constexpr std::chrono::microseconds kQuickListing{100};
 // One slower than this waits for a disk or a network.
