@@ -3,6 +3,7 @@
 #include "programfile/ListingAhead.h"
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <utility>
 
@@ -17,10 +18,11 @@ constexpr std::size_t kReadAheadEntries = 32768;
 constexpr std::size_t kReadAheadBytes = std::size_t{1024} * 1024;
 // A folder opened and listed in less than this comes from memory, not from a disk or a share.
 constexpr std::chrono::microseconds kQuickListing{100};
-// One slower than this waits for a disk or a network.
-constexpr std::chrono::microseconds kSlowListing{250};
-// Threads started at first; the rest start at once when a listing turns out slow.
+// Threads started at first; the rest start at once when half the last 16 listings took longer
+// than this: a disk's or a network's pace, not a moment's delay in memory, nor the threads' own
+// start.
 constexpr unsigned kThreadsFirst = 2;
+constexpr std::chrono::microseconds kSlowListing{50};
 // Such folders a thread takes so many at a time.
 constexpr std::size_t kChunk = 8;
 // What a listing left open holds besides its entries: the system's buffer for it.
@@ -131,6 +133,7 @@ void ListingAhead::StartThreads() {
   platform::Locked locked(m_mutex);
   while (m_threads.size() < std::min(m_threadsWanted, kThreadsFirst) && StartThread()) {
   }
+  m_threadsStarted = !m_threads.empty();
 }
 
 // With the mutex held.
@@ -163,6 +166,8 @@ void ListingAhead::Work() {
       --m_idle;
       continue;
     }
+    std::vector<std::shared_ptr<void>> letGo;
+    letGo.swap(m_letGo);
     while (jobs.size() < chunk && !m_waiting.empty() && m_ahead < kWindow) {
       Job& job = jobs.emplace_back();
       job.node = std::move(m_waiting.extract(m_waiting.begin()).value());
@@ -170,6 +175,7 @@ void ListingAhead::Work() {
       ++m_ahead;
     }
     m_mutex.Unlock();
+    letGo.clear();
 
     const auto start = std::chrono::steady_clock::now();
     for (Job& job : jobs) Open(*job.node, true, &job.children);
@@ -182,7 +188,8 @@ void ListingAhead::Work() {
     m_mutex.Lock();
     // A medium that keeps each listing waiting, as a share does, takes more at once; memory
     // does not, and there more threads would only wait for each other.
-    if (took > kSlowListing && !m_stop) {
+    m_recentListings = static_cast<std::uint16_t>(m_recentListings << 1 | (took >= kSlowListing));
+    if (std::bitset<16>(m_recentListings).count() >= 8 && !m_stop) {
       while (m_threads.size() < m_threadsWanted && StartThread()) {
       }
     }
@@ -257,6 +264,23 @@ void ListingAhead::Open(ahead::Node& node, bool readAhead,
                (node.search ? kOpenListingBytes : 0);
 }
 
+void ListingAhead::LetGo(std::shared_ptr<void> done) {
+  // Without threads, or before they started, there is no one else to close it.
+  if (!m_threadsStarted) return;
+  m_writerLetGo.push_back(std::move(done));
+}
+
+// With the mutex held.
+void ListingAhead::HandOver() {
+  if (m_writerLetGo.empty()) return;
+  if (m_letGo.empty()) {
+    m_letGo.swap(m_writerLetGo);
+  } else {
+    for (auto& done : m_writerLetGo) m_letGo.push_back(std::move(done));
+    m_writerLetGo.clear();
+  }
+}
+
 void ListingAhead::LetGo(ahead::Node& node) {
   node.search.reset();
   node.folder.reset();
@@ -274,6 +298,7 @@ std::shared_ptr<ahead::Node> ListingAhead::Take(ahead::Node& parent, std::size_t
     return node;
   }
   m_mutex.Lock();
+  HandOver();
   if (node->stage == Stage::kWaiting) {
     m_waiting.erase(node);
     node->stage = Stage::kTaken;

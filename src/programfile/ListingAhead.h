@@ -127,6 +127,9 @@ class ListingAhead {
   std::shared_ptr<ahead::Node> Take(ahead::Node& parent, std::size_t index);
   /// `node`, taken, is not walked: what was found ahead below it is let go of.
   void Drop(const std::shared_ptr<ahead::Node>& node);
+  /// What the writer is done with (a folder, a node), closed and freed by a thread: the system's
+  /// calls to close a folder are not the writer's time.
+  void LetGo(std::shared_ptr<void> done);
 
  private:
   friend class Listing;
@@ -143,6 +146,7 @@ class ListingAhead {
   static void Open(ahead::Node& node, bool readAhead,
                    std::vector<std::shared_ptr<ahead::Node>>* children);
   static void LetGo(ahead::Node& node);
+  void HandOver();
 
   unsigned m_threadsWanted;
   platform::Mutex m_mutex;
@@ -152,11 +156,16 @@ class ListingAhead {
   std::size_t m_ahead = 0;  ///< folders being listed or listed by the threads, not yet taken
   std::size_t m_bytes = 0;  ///< what the listed ones hold
   std::size_t m_idle = 0;   ///< threads waiting for work
+  std::uint16_t m_recentListings = 0;  ///< the last ones, a bit each: 1 where slow
   const ahead::Node* m_awaited = nullptr;
   bool m_heldBack = false;  ///< a thread waits for the window, not for work
   bool m_stop = false;
-  bool m_started = false;
+  bool m_started = false;  ///< the writer's own, as the next
+  bool m_threadsStarted =
+      false;  ///< some thread runs, which lets go of what the writer is done with
   std::vector<std::unique_ptr<platform::Thread>> m_threads;
+  std::vector<std::shared_ptr<void>> m_writerLetGo;  ///< the writer's own, handed over at its lock
+  std::vector<std::shared_ptr<void>> m_letGo;        ///< for a thread to let go of
 };
 
 }  // namespace programfile

@@ -48,6 +48,7 @@ bool Walk::NextFolder(Findings& findings) {
   while (!m_levels.empty() && !m_listing) {
     Level& parent = m_levels.back();
     if (!parent.node || parent.next == parent.node->children.size()) {
+      if (parent.node) m_ahead.LetGo(std::move(parent.node));
       m_levels.pop_back();
       continue;
     }
@@ -64,7 +65,7 @@ bool Walk::Enter(Level& parent, Findings& findings) {
   std::shared_ptr<ahead::Node> node = m_ahead.Take(*parent.node, index);
   if (parent.next == parent.node->children.size()) {
     // Only the folders on the way down to the one listed, and those listed ahead, stay open.
-    parent.node->folder.reset();
+    m_ahead.LetGo(std::move(parent.node->folder));
     parent.node->children.clear();
     parent.next = 0;
   }
