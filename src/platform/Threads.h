@@ -7,6 +7,9 @@
 
 namespace platform {
 
+/// How many processors this process may run on at once; at least 1.
+unsigned ProcessorCount();
+
 class Condition;
 
 class Mutex {
@@ -37,8 +40,9 @@ class Locked {
   Mutex& m_mutex;
 };
 
-/// What threads wait on until another changes what they wait for. Every call is made with the
-/// mutex held, and a waiter checks again what it waits for when it wakes: a wake may come early.
+/// What threads wait on until another changes what they wait for: a waiter waits with the mutex
+/// held; a waker makes its change with the mutex held and wakes with it or after letting go of
+/// it. A waiter checks again what it waits for when it wakes: a wake may come early.
 class Condition {
  public:
   Condition();

@@ -3,9 +3,17 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/Threads.h"
 
 namespace platform {
+
+unsigned ProcessorCount() {
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  return system.dwNumberOfProcessors > 0 ? system.dwNumberOfProcessors : 1;
+}
 
 struct Mutex::Impl {
   CRITICAL_SECTION section;
@@ -17,11 +25,12 @@ Mutex::~Mutex() { DeleteCriticalSection(&m_impl->section); }
 void Mutex::Lock() { EnterCriticalSection(&m_impl->section); }
 void Mutex::Unlock() { LeaveCriticalSection(&m_impl->section); }
 
-// The count of waiters is kept under the caller's mutex, which every call holds: a wake releases
-// the semaphore once for each waiter it wakes, and never for one not waiting.
+// A waiter counts itself while it still holds the mutex, so that a wake made after a change under
+// the mutex finds it: a wake releases the semaphore once for each waiter it takes off the count,
+// and never for one not waiting.
 struct Condition::Impl {
   HANDLE semaphore;
-  long waiters = 0;
+  std::atomic<long> waiters{0};
 };
 
 Condition::Condition() : m_impl(new Impl) {
@@ -46,15 +55,15 @@ void Condition::Wait(Mutex& mutex) {
 }
 
 void Condition::WakeOne() {
-  if (m_impl->waiters == 0) return;
-  --m_impl->waiters;
-  ReleaseSemaphore(m_impl->semaphore, 1, nullptr);
+  long waiters = m_impl->waiters.load();
+  while (waiters > 0 && !m_impl->waiters.compare_exchange_weak(waiters, waiters - 1)) {
+  }
+  if (waiters > 0) ReleaseSemaphore(m_impl->semaphore, 1, nullptr);
 }
 
 void Condition::WakeAll() {
-  if (m_impl->waiters == 0) return;
-  ReleaseSemaphore(m_impl->semaphore, m_impl->waiters, nullptr);
-  m_impl->waiters = 0;
+  const long waiters = m_impl->waiters.exchange(0);
+  if (waiters > 0) ReleaseSemaphore(m_impl->semaphore, waiters, nullptr);
 }
 
 struct Thread::Impl {

@@ -21,10 +21,13 @@ constexpr std::chrono::microseconds kQuickListing{100};
 // Threads started at first; the rest start at once when half the last 16 listings took longer
 // than this: a disk's or a network's pace, not a moment's delay in memory, nor the threads' own
 // start.
-constexpr unsigned kThreadsFirst = 2;
+constexpr unsigned kThreadsFirst = 3;
 constexpr std::chrono::microseconds kSlowListing{50};
 // Such folders a thread takes so many at a time.
 constexpr std::size_t kChunk = 8;
+// What the writer is done with is handed to the threads so many at a time, where the writer does
+// not take the lock anyway.
+constexpr std::size_t kHandOverAt = 64;
 // What a listing left open holds besides its entries: the system's buffer for it.
 constexpr std::size_t kOpenListingBytes = std::size_t{32} * 1024;
 
@@ -113,25 +116,62 @@ void ListingAhead::Found(ahead::Node& parent, const std::string& name, std::stri
   auto child = Child(parent, parent.folder, name, std::move(shortName), parent.children.size());
   parent.children.push_back(child);
   if (m_threadsWanted == 0) return;
-  {
-    platform::Locked locked(m_mutex);
-    m_waiting.insert(std::move(child));
-    Wanted(1);
-  }
+  m_mutex.Lock();
+  Push(std::move(child));
+  const std::size_t wake = Wanted(1);
+  m_mutex.Unlock();
+  Wake(wake);
   if (!m_started) StartThreads();
 }
 
-// With the mutex held: `added` more folders wait.
-void ListingAhead::Wanted(std::size_t added) {
-  if (m_ahead >= kWindow || m_bytes >= kWindowBytes) return;
-  for (std::size_t woken = 0; woken < added && woken < m_idle; ++woken) m_work.WakeOne();
+// With the mutex held: how many idle threads to wake, after it is let go of, for `added` more
+// folders waiting.
+std::size_t ListingAhead::Wanted(std::size_t added) {
+  if (m_ahead >= kWindow || m_bytes >= kWindowBytes) return 0;
+  const std::size_t wake = std::min(added, m_idle - std::min(m_idle, m_woken));
+  m_woken += wake;
+  return wake;
+}
+
+// Without the mutex: a thread woken while it is held would only wait for it.
+void ListingAhead::Wake(std::size_t threads) {
+  for (std::size_t i = 0; i < threads; ++i) m_work.WakeOne();
+}
+
+// With the mutex held.
+void ListingAhead::Push(std::shared_ptr<ahead::Node> node) {
+  m_waiting.push_back(std::move(node));
+  std::push_heap(m_waiting.begin(), m_waiting.end(), ahead::Later());
+}
+
+// With the mutex held: whether a folder waits. The heap keeps folders taken or dropped meanwhile
+// until they come to its top.
+bool ListingAhead::AnyWaiting() {
+  while (!m_waiting.empty() && m_waiting.front()->stage != ahead::Node::Stage::kWaiting) {
+    std::pop_heap(m_waiting.begin(), m_waiting.end(), ahead::Later());
+    m_letGo.push_back(std::move(m_waiting.back()));
+    m_waiting.pop_back();
+  }
+  return !m_waiting.empty();
+}
+
+// With the mutex held, after AnyWaiting.
+std::shared_ptr<ahead::Node> ListingAhead::Pop() {
+  std::pop_heap(m_waiting.begin(), m_waiting.end(), ahead::Later());
+  std::shared_ptr<ahead::Node> node = std::move(m_waiting.back());
+  m_waiting.pop_back();
+  return node;
 }
 
 void ListingAhead::StartThreads() {
   m_started = true;
   m_threads.reserve(m_threadsWanted);
   platform::Locked locked(m_mutex);
-  while (m_threads.size() < std::min(m_threadsWanted, kThreadsFirst) && StartThread()) {
+  // Beside the writer, as many as there are processors for, up to a few: from memory, more would
+  // only wait for each other.
+  const unsigned first =
+      std::min({m_threadsWanted, kThreadsFirst, std::max(platform::ProcessorCount(), 2u) - 1});
+  while (m_threads.size() < first && StartThread()) {
   }
   m_threadsStarted = !m_threads.empty();
 }
@@ -154,71 +194,86 @@ void ListingAhead::Work() {
     std::vector<std::shared_ptr<ahead::Node>> children;
   };
   std::vector<Job> jobs;
+  std::vector<std::shared_ptr<void>> letGo;
   std::size_t chunk = 1;
+  std::chrono::steady_clock::duration took{};
   m_mutex.Lock();
-  while (!m_stop) {
-    if (m_waiting.empty() || m_ahead >= kWindow || m_bytes >= kWindowBytes) {
+  for (;;) {
+    std::size_t wakeThreads = 0;
+    bool wakeWriter = false;
+    if (!jobs.empty()) {
+      // A medium that keeps each listing waiting, as a share does, takes more at once; memory
+      // does not, and there more threads would only wait for each other.
+      m_recentListings = static_cast<std::uint16_t>(m_recentListings << 1 | (took >= kSlowListing));
+      if (std::bitset<16>(m_recentListings).count() >= 8 && !m_stop) {
+        while (m_threads.size() < m_threadsWanted && StartThread()) {
+        }
+      }
+      std::size_t added = 0;
+      for (Job& job : jobs) {
+        ahead::Node& node = *job.node;
+        if (node.stage == Stage::kDropped) {
+          --m_ahead;
+          letGo.push_back(std::move(job.node));  // closed outside the lock
+          continue;
+        }
+        node.stage = Stage::kListed;
+        m_bytes += node.bytes;
+        for (const auto& child : job.children) Push(child);
+        added += job.children.size();
+        node.children = std::move(job.children);
+        if (m_awaited == &node) wakeWriter = true;
+        // Last: from here the writer may take it without the lock.
+        node.listed.store(true, std::memory_order_release);
+      }
+      wakeThreads = Wanted(added);
+      jobs.clear();
+    }
+    const bool room = m_ahead < kWindow && m_bytes < kWindowBytes;
+    const bool waiting = AnyWaiting();
+    if (!m_stop && waiting && room) {
+      while (jobs.size() < chunk && AnyWaiting() && m_ahead < kWindow) {
+        Job& job = jobs.emplace_back();
+        job.node = Pop();
+        job.node->stage = Stage::kListing;
+        ++m_ahead;
+      }
+    }
+    if (letGo.empty()) {
+      letGo.swap(m_letGo);
+    } else {
+      for (auto& done : m_letGo) letGo.push_back(std::move(done));
+      m_letGo.clear();
+    }
+    const bool stop = m_stop;
+    if (jobs.empty() && !stop && !wakeWriter && wakeThreads == 0 && letGo.empty()) {
       // Held back by the window, it is woken once the writer has taken a good part of it, not
       // for each folder taken.
-      if (!m_waiting.empty()) m_heldBack = true;
+      if (waiting) m_heldBack.store(true, std::memory_order_relaxed);
       ++m_idle;
       m_work.Wait(m_mutex);
       --m_idle;
+      if (m_woken > 0) --m_woken;
       continue;
     }
-    std::vector<std::shared_ptr<void>> letGo;
-    letGo.swap(m_letGo);
-    while (jobs.size() < chunk && !m_waiting.empty() && m_ahead < kWindow) {
-      Job& job = jobs.emplace_back();
-      job.node = std::move(m_waiting.extract(m_waiting.begin()).value());
-      job.node->stage = Stage::kListing;
-      ++m_ahead;
-    }
     m_mutex.Unlock();
+    if (wakeWriter) m_taken.WakeOne();
+    Wake(wakeThreads);
     letGo.clear();
-
+    if (jobs.empty()) {
+      if (stop) return;
+      m_mutex.Lock();
+      continue;
+    }
     const auto start = std::chrono::steady_clock::now();
     for (Job& job : jobs) Open(*job.node, true, &job.children);
     // Folders that come as fast as a cache in memory gives them are taken several at a time, so
     // that the threads do not spend their time waiting for each other; a share's one at a time,
     // so that each is handed on as soon as it is listed.
-    const auto took = (std::chrono::steady_clock::now() - start) / jobs.size();
+    took = (std::chrono::steady_clock::now() - start) / jobs.size();
     chunk = took < kQuickListing ? kChunk : 1;
-
     m_mutex.Lock();
-    // A medium that keeps each listing waiting, as a share does, takes more at once; memory
-    // does not, and there more threads would only wait for each other.
-    m_recentListings = static_cast<std::uint16_t>(m_recentListings << 1 | (took >= kSlowListing));
-    if (std::bitset<16>(m_recentListings).count() >= 8 && !m_stop) {
-      while (m_threads.size() < m_threadsWanted && StartThread()) {
-      }
-    }
-    std::size_t added = 0;
-    bool dropped = false;
-    for (Job& job : jobs) {
-      ahead::Node& node = *job.node;
-      if (node.stage == Stage::kDropped) {
-        --m_ahead;
-        dropped = true;
-        continue;
-      }
-      node.stage = Stage::kListed;
-      m_bytes += node.bytes;
-      for (const auto& child : job.children) m_waiting.insert(child);
-      added += job.children.size();
-      node.children = std::move(job.children);
-      if (m_awaited == &node) m_taken.WakeOne();
-    }
-    Wanted(added);
-    if (dropped) {
-      // The system's calls to close what was dropped, outside the lock.
-      m_mutex.Unlock();
-      jobs.clear();
-      m_mutex.Lock();
-    }
-    jobs.clear();
   }
-  m_mutex.Unlock();
 }
 
 void ListingAhead::Open(ahead::Node& node, bool readAhead,
@@ -297,11 +352,17 @@ std::shared_ptr<ahead::Node> ListingAhead::Take(ahead::Node& parent, std::size_t
     Open(*node, false, nullptr);
     return node;
   }
+  // Listed already, as most are: taken without the lock, which the threads then have to
+  // themselves. No thread looks at a listed folder again.
+  if (node->listed.load(std::memory_order_acquire)) {
+    node->stage = Stage::kTaken;
+    Wake(Taken(*node, false));
+    return node;
+  }
   m_mutex.Lock();
   HandOver();
   if (node->stage == Stage::kWaiting) {
-    m_waiting.erase(node);
-    node->stage = Stage::kTaken;
+    node->stage = Stage::kTaken;  // let go of where the heap's top reaches it
     m_mutex.Unlock();
     Open(*node, false, nullptr);
     return node;
@@ -312,14 +373,30 @@ std::shared_ptr<ahead::Node> ListingAhead::Take(ahead::Node& parent, std::size_t
     m_awaited = nullptr;
   }
   node->stage = Stage::kTaken;
-  --m_ahead;
-  m_bytes -= node->bytes;
-  if (m_heldBack && m_ahead <= kWindow / 2 && m_bytes <= kWindowBytes / 2) {
-    m_heldBack = false;
-    Wanted(m_waiting.size());
-  }
+  const std::size_t wake = Taken(*node, true);
   m_mutex.Unlock();
+  Wake(wake);
   return node;
+}
+
+// `node`, listed by a thread, is the writer's: the window has room again. The threads held back
+// by it are woken once half of it is free, not for each folder taken: how many to wake, once
+// the mutex is let go of.
+std::size_t ListingAhead::Taken(const ahead::Node& node, bool locked) {
+  const std::size_t ahead = m_ahead.fetch_sub(1, std::memory_order_relaxed) - 1;
+  const std::size_t bytes = m_bytes.fetch_sub(node.bytes, std::memory_order_relaxed) - node.bytes;
+  const bool wake = m_heldBack.load(std::memory_order_relaxed) && ahead <= kWindow / 2 &&
+                    bytes <= kWindowBytes / 2;
+  if (!wake && (locked || m_writerLetGo.size() < kHandOverAt)) return 0;
+  if (!locked) m_mutex.Lock();
+  HandOver();
+  std::size_t threads = 0;
+  if (wake && m_heldBack.load(std::memory_order_relaxed)) {
+    m_heldBack.store(false, std::memory_order_relaxed);
+    threads = Wanted(m_waiting.size());
+  }
+  if (!locked) m_mutex.Unlock();
+  return threads;
 }
 
 void ListingAhead::Drop(const std::shared_ptr<ahead::Node>& node) {
@@ -333,8 +410,7 @@ void ListingAhead::Drop(const std::shared_ptr<ahead::Node>& node) {
       left.pop_back();
       for (auto& child : at->children) {
         switch (child->stage) {
-          case Stage::kWaiting:
-            m_waiting.erase(child);
+          case Stage::kWaiting:  // let go of where the heap's top reaches it
             break;
           case Stage::kListing:  // its thread lets go of it
             break;

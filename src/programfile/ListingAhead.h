@@ -2,10 +2,10 @@
 // walk's own order.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +43,8 @@ struct Node {
   /// subfolders. One folder comes before another in the walk where its key is less.
   std::vector<std::uint32_t> key;
   Stage stage = Stage::kWaiting;
+  /// Set by the thread that listed it, as it hands it on: the writer's look without the lock.
+  std::atomic<bool> listed{false};
 
   std::shared_ptr<platform::Folder> parent;  ///< until it is opened
   std::shared_ptr<platform::Folder> folder;  ///< while a subfolder is still to open, or listed
@@ -61,9 +63,10 @@ struct Node {
   std::vector<std::shared_ptr<Node>> children;
 };
 
-struct ByKey {
+/// For a heap whose top is the folder that comes first.
+struct Later {
   bool operator()(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) const {
-    return a->key < b->key;
+    return b->key < a->key;
   }
 };
 
@@ -136,7 +139,11 @@ class ListingAhead {
 
   /// A subfolder that the writer's own reading of `parent` found.
   void Found(ahead::Node& parent, const std::string& name, std::string shortName);
-  void Wanted(std::size_t added);
+  std::size_t Wanted(std::size_t added);
+  void Wake(std::size_t threads);
+  void Push(std::shared_ptr<ahead::Node> node);
+  bool AnyWaiting();
+  std::shared_ptr<ahead::Node> Pop();
   void StartThreads();
   bool StartThread();
   static void Run(void* self);
@@ -147,18 +154,22 @@ class ListingAhead {
                    std::vector<std::shared_ptr<ahead::Node>>* children);
   static void LetGo(ahead::Node& node);
   void HandOver();
+  std::size_t Taken(const ahead::Node& node, bool locked);
 
   unsigned m_threadsWanted;
   platform::Mutex m_mutex;
   platform::Condition m_work;   ///< threads wait here for a folder to list
   platform::Condition m_taken;  ///< the writer waits here for the folder it takes
-  std::set<std::shared_ptr<ahead::Node>, ahead::ByKey> m_waiting;
-  std::size_t m_ahead = 0;  ///< folders being listed or listed by the threads, not yet taken
-  std::size_t m_bytes = 0;  ///< what the listed ones hold
-  std::size_t m_idle = 0;   ///< threads waiting for work
-  std::uint16_t m_recentListings = 0;  ///< the last ones, a bit each: 1 where slow
+  /// The folders known and not yet listed, the first in the walk's order on top.
+  std::vector<std::shared_ptr<ahead::Node>> m_waiting;
+  // Changed under the lock, but for the writer's taking of a folder listed.
+  std::atomic<std::size_t> m_ahead{0};  ///< folders being listed or listed by threads, not taken
+  std::atomic<std::size_t> m_bytes{0};  ///< what the listed ones hold
+  std::size_t m_idle = 0;               ///< threads waiting for work
+  std::size_t m_woken = 0;              ///< of those, woken and not yet running
+  std::uint16_t m_recentListings = 0;   ///< the last ones, a bit each: 1 where slow
   const ahead::Node* m_awaited = nullptr;
-  bool m_heldBack = false;  ///< a thread waits for the window, not for work
+  std::atomic<bool> m_heldBack{false};  ///< a thread waits for the window, not for work
   bool m_stop = false;
   bool m_started = false;  ///< the writer's own, as the next
   bool m_threadsStarted =
