@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "programfile/WriteProgramFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -206,7 +207,8 @@ namespace {
 TEST(TreeSignalTest, ASignalDuringTheWalkLeavesTheOldFileAndNothingElse) {
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     TempDir dir;
-    SlowTree(dir.Path());
+    // More folders than the walk lists at once, so that every thread is busy when it comes.
+    for (int i = 0; i < 40; ++i) Touch(fs::path(dir.Path()) / ("f" + std::to_string(i)) / "A.asc");
     WriteFile(dir / "vornex.prg", "old");
     const auto before = testsupport::ListNames(dir.Path());
     const pid_t child = fork();
@@ -227,6 +229,14 @@ TEST(TreeSignalTest, ASignalDuringTheWalkLeavesTheOldFileAndNothingElse) {
       if (!begun) usleep(10000);
     }
     EXPECT_TRUE(begun) << "no temporary file appeared";
+    // Until every listing thread runs beside the one that writes.
+    const std::string tasks = "/proc/" + std::to_string(child) + "/task";
+    std::size_t threads = 0;
+    for (int i = 0; i < 6000 && threads < 1 + programfile::kListingThreads; ++i) {
+      threads = testsupport::ListNames(tasks).size();
+      if (threads < 1 + programfile::kListingThreads) usleep(10000);
+    }
+    EXPECT_EQ(threads, 1 + programfile::kListingThreads);
     kill(child, signalNumber);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -19,10 +19,11 @@ constexpr std::size_t kReadAheadBytes = std::size_t{1024} * 1024;
 // A folder opened and listed in less than this comes from memory, not from a disk or a share.
 constexpr std::chrono::microseconds kQuickListing{100};
 // Threads started at first; the rest start at once when half the last 16 listings took longer
-// than this: a disk's or a network's pace, not a moment's delay in memory, nor the threads' own
-// start.
+// than kSlowListing, or two of them longer than kLongListing: a disk's or a network's pace, not
+// a moment's delay in memory, nor the threads' own start.
 constexpr unsigned kThreadsFirst = 3;
 constexpr std::chrono::microseconds kSlowListing{50};
+constexpr std::chrono::milliseconds kLongListing{1};
 // Such folders a thread takes so many at a time.
 constexpr std::size_t kChunk = 8;
 // What the writer is done with is handed to the threads so many at a time, where the writer does
@@ -204,8 +205,11 @@ void ListingAhead::Work() {
     if (!jobs.empty()) {
       // A medium that keeps each listing waiting, as a share does, takes more at once; memory
       // does not, and there more threads would only wait for each other.
-      m_recentListings = static_cast<std::uint16_t>(m_recentListings << 1 | (took >= kSlowListing));
-      if (std::bitset<16>(m_recentListings).count() >= 8 && !m_stop) {
+      m_recentSlow = static_cast<std::uint16_t>(m_recentSlow << 1 | (took >= kSlowListing));
+      m_recentLong = static_cast<std::uint16_t>(m_recentLong << 1 | (took >= kLongListing));
+      if ((std::bitset<16>(m_recentSlow).count() >= 8 ||
+           std::bitset<16>(m_recentLong).count() >= 2) &&
+          !m_stop) {
         while (m_threads.size() < m_threadsWanted && StartThread()) {
         }
       }

@@ -106,8 +106,8 @@ class Listing final : public platform::DirectorySearch {
 /// folder is opened from its parent by name, as the walk would. The folders listed ahead and not
 /// yet taken are bounded, in number and in bytes, so memory stays flat however large the tree;
 /// the writer lists a folder itself where no thread has begun it. Threads start with the first
-/// subfolder found, so a tree of one folder starts none: two, and more as listings turn out slow;
-/// the destructor stops and joins them.
+/// subfolder found, so a tree of one folder starts none: a few, and all of them once listings turn
+/// out slow; the destructor stops and joins them.
 class ListingAhead {
  public:
   /// Folders listed ahead and not yet taken, at most; and the bytes their listings hold.
@@ -167,13 +167,15 @@ class ListingAhead {
   std::atomic<std::size_t> m_bytes{0};  ///< what the listed ones hold
   std::size_t m_idle = 0;               ///< threads waiting for work
   std::size_t m_woken = 0;              ///< of those, woken and not yet running
-  std::uint16_t m_recentListings = 0;   ///< the last ones, a bit each: 1 where slow
+  // The last listings, a bit each: 1 where slow, and where long.
+  std::uint16_t m_recentSlow = 0;
+  std::uint16_t m_recentLong = 0;
   const ahead::Node* m_awaited = nullptr;
   std::atomic<bool> m_heldBack{false};  ///< a thread waits for the window, not for work
   bool m_stop = false;
-  bool m_started = false;  ///< the writer's own, as the next
-  bool m_threadsStarted =
-      false;  ///< some thread runs, which lets go of what the writer is done with
+  // The writer's own: threads were started, and some run, to let go of what it is done with.
+  bool m_started = false;
+  bool m_threadsStarted = false;
   std::vector<std::unique_ptr<platform::Thread>> m_threads;
   std::vector<std::shared_ptr<void>> m_writerLetGo;  ///< the writer's own, handed over at its lock
   std::vector<std::shared_ptr<void>> m_letGo;        ///< for a thread to let go of

@@ -66,7 +66,7 @@ bool Walk::Enter(Level& parent, Findings& findings) {
   if (parent.next == parent.node->children.size()) {
     // Only the folders on the way down to the one listed, and those listed ahead, stay open.
     m_ahead.LetGo(std::move(parent.node->folder));
-    parent.node->children.clear();
+    std::vector<std::shared_ptr<ahead::Node>>().swap(parent.node->children);
     parent.next = 0;
   }
   if (node->outcome == Outcome::kNotEntered) {
