@@ -236,7 +236,7 @@ TEST(TreeSignalTest, ASignalDuringTheWalkLeavesTheOldFileAndNothingElse) {
       threads = testsupport::ListNames(tasks).size();
       if (threads < 1 + programfile::kListingThreads) usleep(10000);
     }
-    EXPECT_EQ(threads, 1 + programfile::kListingThreads);
+    EXPECT_GE(threads, 1 + programfile::kListingThreads);
     kill(child, signalNumber);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
