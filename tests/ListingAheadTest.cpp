@@ -4,11 +4,15 @@
 // thread busy that leaves the old file and no thread behind.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -292,6 +296,74 @@ TEST(ListingAheadCancelTest, ACancelWithEveryThreadBusyLeavesTheOldFileAndNoThre
     EXPECT_FALSE(fs::exists("/proc/self/task/" + std::to_string(thread)))
         << "thread " << thread << " is left";
   }
+}
+
+// Runs `walk` in a child that may hold only `descriptors` open at once, as another user where
+// `user` is not root; its exit status is the test's: 0 where all was as it should be.
+template <typename Walk>
+int InAChild(std::size_t descriptors, uid_t user, Walk walk) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit files{descriptors, descriptors};
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(90);
+    if (user != 0) {
+      // Not one more process or thread for this user: the system starts no thread at all.
+      const rlimit processes{1, 1};
+      if (setrlimit(RLIMIT_NPROC, &processes) != 0 || setgid(user) != 0 || setuid(user) != 0) {
+        _exit(91);
+      }
+    }
+    _exit(walk());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A tree of more folders than the process may hold open: a folder listed is closed once walked,
+// whoever listed it.
+void ManyLeaves(const fs::path& top, int folders) {
+  for (int i = 0; i < folders; ++i) Touch(top / ("leaf" + std::to_string(i)) / "A.asc");
+}
+
+int WalkAll(const fs::path& top, std::size_t expected, std::size_t metTwice = 0) {
+  testsupport::ScopedWorkingDirectory at(top.string());
+  programfile::Options options;
+  options.recursive = true;
+  options.outputPath = (top.parent_path() / "out.prg").string();
+  const programfile::Report report =
+      programfile::WriteProgramFile(platform::SystemFileSystem(), options);
+  if (!report.Succeeded()) return 10;
+  if (!report.unreadFolders.empty()) return 11;  // EMFILE: folders left open
+  if (report.foldersMetTwice.count != metTwice) return 12;
+  return report.drawingCount == expected ? 0 : 13;
+}
+
+TEST(ListingAheadFaultTest, WithNoThreadToBeHadTheWriterListsEveryFolderAndKeepsNoneOpen) {
+  VORNEX_REQUIRE_ROOT();
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);  // for the program file, written as nobody
+  const fs::path top = dir / "tree";
+  ManyLeaves(top, 300);
+
+  EXPECT_EQ(InAChild(64, testsupport::kNobodyId, [&] { return WalkAll(top, 300); }), 0);
+}
+
+// A bind mount of the top inside itself, listed ahead again and again until the writer finds it
+// met twice and drops all of it, among more folders than the process may hold open.
+TEST(ListingAheadFaultTest, AFolderMetTwiceAndDroppedAmongManyLeavesNoFolderOpen) {
+  VORNEX_REQUIRE_ROOT();
+  TempDir dir;
+  const fs::path top = dir / "tree";
+  ManyLeaves(top, 300);
+  fs::create_directory(top / "again");
+  const bool mounted = mount(top.c_str(), (top / "again").c_str(), nullptr, MS_BIND, nullptr) == 0;
+  const std::string why = std::strerror(errno);
+  VORNEX_REQUIRE(mounted, "needs a bind mount: " + why);
+
+  const int status = InAChild(64, 0, [&] { return WalkAll(top, 300, 1); });
+  umount2((top / "again").c_str(), MNT_DETACH);
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -182,6 +182,10 @@ inline std::string JoinPath(std::string folder, std::string_view name) {
 /// The running system's file calls.
 FileSystem& SystemFileSystem();
 
+/// How many Folders the process may hold open at once, for a walk to stay well below: its limit
+/// of open descriptors on POSIX; on Windows a Folder holds no handle, and the number is large.
+std::size_t FoldersHeldOpenAtMost();
+
 /// Makes `directory`, as the user gave it, the process's working directory: for the front ends,
 /// before a generation.
 bool ChangeDirectory(const std::string& directory, SystemError& error);

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +167,12 @@ std::unique_ptr<DirectorySearch> FindCurrentDirectoryEntries(const char* pattern
 
 std::unique_ptr<Folder> OpenCurrentDirectoryFolder(SystemError& error) {
   return PosixFolder::Open(AT_FDCWD, ".", 0, error);
+}
+
+std::size_t FoldersHeldOpenAtMost() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return 1 << 20;
+  return static_cast<std::size_t>(files.rlim_cur);
 }
 
 }  // namespace platform

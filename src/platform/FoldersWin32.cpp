@@ -178,6 +178,9 @@ std::unique_ptr<DirectorySearch> FindCurrentDirectoryEntries(const char* pattern
   return std::make_unique<Win32DirectorySearch>(handle, data, pattern);
 }
 
+// A Folder here is its path; a listing holds its search handle only while it runs.
+std::size_t FoldersHeldOpenAtMost() { return std::size_t{1} << 20; }
+
 std::unique_ptr<Folder> OpenCurrentDirectoryFolder(SystemError& error) {
   std::wstring directory;
   if (!WideCurrentDirectory(directory, error)) return nullptr;

@@ -29,6 +29,8 @@ constexpr std::size_t kChunk = 8;
 // What the writer is done with is handed to the threads so many at a time, where the writer does
 // not take the lock anyway.
 constexpr std::size_t kHandOverAt = 64;
+// What a subfolder found holds while it waits: its node, its place and its names.
+constexpr std::size_t kWaitingBytes = sizeof(ahead::Node) + 96;
 // What a listing left open holds besides its entries: the system's buffer for it.
 constexpr std::size_t kOpenListingBytes = std::size_t{32} * 1024;
 
@@ -92,7 +94,10 @@ std::string Listing::ShortName() const {
   return m_node->names.substr(m_entry->at + m_entry->size, m_entry->shortSize);
 }
 
-ListingAhead::ListingAhead(unsigned threads) : m_threadsWanted(threads) {}
+// Each folder listed ahead is held open: a quarter of what the process may hold open at most.
+ListingAhead::ListingAhead(unsigned threads)
+    : m_threadsWanted(threads),
+      m_window(std::clamp<std::size_t>(platform::FoldersHeldOpenAtMost() / 4, 8, kWindow)) {}
 
 ListingAhead::~ListingAhead() {
   {
@@ -128,7 +133,11 @@ void ListingAhead::Found(ahead::Node& parent, const std::string& name, std::stri
 // With the mutex held: how many idle threads to wake, after it is let go of, for `added` more
 // folders waiting.
 std::size_t ListingAhead::Wanted(std::size_t added) {
-  if (m_ahead >= kWindow || m_bytes >= kWindowBytes) return 0;
+  if (m_ahead >= m_window || m_bytes >= kWindowBytes) {
+    // Woken as the writer frees the window.
+    if (added > 0 && m_idle > 0) m_heldBack.store(true, std::memory_order_relaxed);
+    return 0;
+  }
   const std::size_t wake = std::min(added, m_idle - std::min(m_idle, m_woken));
   m_woken += wake;
   return wake;
@@ -148,12 +157,17 @@ void ListingAhead::Push(std::shared_ptr<ahead::Node> node) {
 // With the mutex held: whether a folder waits. The heap keeps folders taken or dropped meanwhile
 // until they come to its top.
 bool ListingAhead::AnyWaiting() {
+  PopStale(m_letGo);
+  return !m_waiting.empty();
+}
+
+// With the mutex held: the folders on the heap's top that no longer wait, into `done`.
+void ListingAhead::PopStale(std::vector<std::shared_ptr<void>>& done) {
   while (!m_waiting.empty() && m_waiting.front()->stage != ahead::Node::Stage::kWaiting) {
     std::pop_heap(m_waiting.begin(), m_waiting.end(), ahead::Later());
-    m_letGo.push_back(std::move(m_waiting.back()));
+    done.push_back(std::move(m_waiting.back()));
     m_waiting.pop_back();
   }
-  return !m_waiting.empty();
 }
 
 // With the mutex held, after AnyWaiting.
@@ -175,13 +189,21 @@ void ListingAhead::StartThreads() {
   while (m_threads.size() < first && StartThread()) {
   }
   m_threadsStarted = !m_threads.empty();
+  if (!m_threadsStarted) {
+    // The writer lists every folder itself, as the walk of one thread does.
+    m_threadsWanted = 0;
+    m_waiting.clear();
+  }
 }
 
 // With the mutex held.
 bool ListingAhead::StartThread() {
   auto thread = std::make_unique<platform::Thread>();
   // Where the system starts fewer, the writer lists what they do not.
-  if (!thread->Start(&ListingAhead::Run, this)) return false;
+  if (!thread->Start(&ListingAhead::Run, this)) {
+    m_startFailed = true;
+    return false;
+  }
   m_threads.push_back(std::move(thread));
   return true;
 }
@@ -209,7 +231,7 @@ void ListingAhead::Work() {
       m_recentLong = static_cast<std::uint16_t>(m_recentLong << 1 | (took >= kLongListing));
       if ((std::bitset<16>(m_recentSlow).count() >= 8 ||
            std::bitset<16>(m_recentLong).count() >= 2) &&
-          !m_stop) {
+          !m_stop && !m_startFailed) {
         while (m_threads.size() < m_threadsWanted && StartThread()) {
         }
       }
@@ -233,10 +255,10 @@ void ListingAhead::Work() {
       wakeThreads = Wanted(added);
       jobs.clear();
     }
-    const bool room = m_ahead < kWindow && m_bytes < kWindowBytes;
+    const bool room = m_ahead < m_window && m_bytes < kWindowBytes;
     const bool waiting = AnyWaiting();
     if (!m_stop && waiting && room) {
-      while (jobs.size() < chunk && AnyWaiting() && m_ahead < kWindow) {
+      while (jobs.size() < chunk && AnyWaiting() && m_ahead < m_window) {
         Job& job = jobs.emplace_back();
         job.node = Pop();
         job.node->stage = Stage::kListing;
@@ -320,7 +342,7 @@ void ListingAhead::Open(ahead::Node& node, bool readAhead,
     node.entries.push_back(read);
   }
   node.bytes = node.names.size() + node.entries.size() * sizeof(ahead::Entry) +
-               (node.search ? kOpenListingBytes : 0);
+               children->size() * kWaitingBytes + (node.search ? kOpenListingBytes : 0);
 }
 
 void ListingAhead::LetGo(std::shared_ptr<void> done) {
@@ -329,13 +351,21 @@ void ListingAhead::LetGo(std::shared_ptr<void> done) {
   m_writerLetGo.push_back(std::move(done));
 }
 
-// With the mutex held.
-void ListingAhead::HandOver() {
+// With the mutex held: what the writer is done with, for a thread to let go of; into `done`,
+// for the writer itself, where every thread waits and none would.
+void ListingAhead::HandOver(std::vector<std::shared_ptr<void>>& done) {
+  if (m_idle == m_threads.size()) {
+    for (auto& item : m_letGo) done.push_back(std::move(item));
+    m_letGo.clear();
+    for (auto& item : m_writerLetGo) done.push_back(std::move(item));
+    m_writerLetGo.clear();
+    return;
+  }
   if (m_writerLetGo.empty()) return;
   if (m_letGo.empty()) {
     m_letGo.swap(m_writerLetGo);
   } else {
-    for (auto& done : m_writerLetGo) m_letGo.push_back(std::move(done));
+    for (auto& item : m_writerLetGo) m_letGo.push_back(std::move(item));
     m_writerLetGo.clear();
   }
 }
@@ -360,13 +390,16 @@ std::shared_ptr<ahead::Node> ListingAhead::Take(ahead::Node& parent, std::size_t
   // themselves. No thread looks at a listed folder again.
   if (node->listed.load(std::memory_order_acquire)) {
     node->stage = Stage::kTaken;
-    Wake(Taken(*node, false));
+    Wake(Taken(*node, nullptr));
     return node;
   }
+  std::vector<std::shared_ptr<void>> done;  // let go of once the mutex is
   m_mutex.Lock();
-  HandOver();
+  HandOver(done);
   if (node->stage == Stage::kWaiting) {
-    node->stage = Stage::kTaken;  // let go of where the heap's top reaches it
+    // The first folder waiting, so on the heap's top, or next to others taken or dropped.
+    node->stage = Stage::kTaken;
+    PopStale(done);
     m_mutex.Unlock();
     Open(*node, false, nullptr);
     return node;
@@ -377,7 +410,7 @@ std::shared_ptr<ahead::Node> ListingAhead::Take(ahead::Node& parent, std::size_t
     m_awaited = nullptr;
   }
   node->stage = Stage::kTaken;
-  const std::size_t wake = Taken(*node, true);
+  const std::size_t wake = Taken(*node, &done);
   m_mutex.Unlock();
   Wake(wake);
   return node;
@@ -386,26 +419,38 @@ std::shared_ptr<ahead::Node> ListingAhead::Take(ahead::Node& parent, std::size_t
 // `node`, listed by a thread, is the writer's: the window has room again. The threads held back
 // by it are woken once half of it is free, not for each folder taken: how many to wake, once
 // the mutex is let go of.
-std::size_t ListingAhead::Taken(const ahead::Node& node, bool locked) {
+std::size_t ListingAhead::Taken(const ahead::Node& node, std::vector<std::shared_ptr<void>>* done) {
   const std::size_t ahead = m_ahead.fetch_sub(1, std::memory_order_relaxed) - 1;
   const std::size_t bytes = m_bytes.fetch_sub(node.bytes, std::memory_order_relaxed) - node.bytes;
-  const bool wake = m_heldBack.load(std::memory_order_relaxed) && ahead <= kWindow / 2 &&
+  const bool wake = m_heldBack.load(std::memory_order_relaxed) && ahead <= m_window / 2 &&
                     bytes <= kWindowBytes / 2;
+  const bool locked = done != nullptr;
   if (!wake && (locked || m_writerLetGo.size() < kHandOverAt)) return 0;
-  if (!locked) m_mutex.Lock();
-  HandOver();
-  std::size_t threads = 0;
-  if (wake && m_heldBack.load(std::memory_order_relaxed)) {
-    m_heldBack.store(false, std::memory_order_relaxed);
-    threads = Wanted(m_waiting.size());
+  std::vector<std::shared_ptr<void>> mine;
+  if (!locked) {
+    m_mutex.Lock();
+    done = &mine;
   }
+  HandOver(*done);
+  const std::size_t threads = WakeHeldBack();
   if (!locked) m_mutex.Unlock();
   return threads;
+}
+
+// With the mutex held: the threads held back by the window, once half of it is free.
+std::size_t ListingAhead::WakeHeldBack() {
+  if (!m_heldBack.load(std::memory_order_relaxed) || m_ahead > m_window / 2 ||
+      m_bytes > kWindowBytes / 2) {
+    return 0;
+  }
+  m_heldBack.store(false, std::memory_order_relaxed);
+  return Wanted(m_waiting.size());
 }
 
 void ListingAhead::Drop(const std::shared_ptr<ahead::Node>& node) {
   using Stage = ahead::Node::Stage;
   std::vector<std::shared_ptr<ahead::Node>> below;
+  std::size_t wake = 0;
   {
     platform::Locked locked(m_mutex);
     std::vector<ahead::Node*> left{node.get()};
@@ -432,7 +477,9 @@ void ListingAhead::Drop(const std::shared_ptr<ahead::Node>& node) {
       }
       at->children.clear();
     }
+    wake = WakeHeldBack();
   }
+  Wake(wake);
   LetGo(*node);
   // `below` is let go of here, outside the lock: closing folders takes the system's time.
 }

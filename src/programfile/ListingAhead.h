@@ -130,8 +130,8 @@ class ListingAhead {
   std::shared_ptr<ahead::Node> Take(ahead::Node& parent, std::size_t index);
   /// `node`, taken, is not walked: what was found ahead below it is let go of.
   void Drop(const std::shared_ptr<ahead::Node>& node);
-  /// What the writer is done with (a folder, a node), closed and freed by a thread: the system's
-  /// calls to close a folder are not the writer's time.
+  /// What the writer is done with (a folder, a node), closed and freed by a thread that is awake
+  /// anyway: the system's calls to close a folder are not the writer's time.
   void LetGo(std::shared_ptr<void> done);
 
  private:
@@ -153,10 +153,14 @@ class ListingAhead {
   static void Open(ahead::Node& node, bool readAhead,
                    std::vector<std::shared_ptr<ahead::Node>>* children);
   static void LetGo(ahead::Node& node);
-  void HandOver();
-  std::size_t Taken(const ahead::Node& node, bool locked);
+  void HandOver(std::vector<std::shared_ptr<void>>& done);
+  /// `done`: where the mutex is held, what to let go of once it is not.
+  std::size_t Taken(const ahead::Node& node, std::vector<std::shared_ptr<void>>* done);
+  std::size_t WakeHeldBack();
+  void PopStale(std::vector<std::shared_ptr<void>>& done);
 
   unsigned m_threadsWanted;
+  std::size_t m_window;  ///< kWindow, or fewer where the process may hold few folders open
   platform::Mutex m_mutex;
   platform::Condition m_work;   ///< threads wait here for a folder to list
   platform::Condition m_taken;  ///< the writer waits here for the folder it takes
@@ -173,6 +177,7 @@ class ListingAhead {
   const ahead::Node* m_awaited = nullptr;
   std::atomic<bool> m_heldBack{false};  ///< a thread waits for the window, not for work
   bool m_stop = false;
+  bool m_startFailed = false;  ///< the system started no more threads: none is asked again
   // The writer's own: threads were started, and some run, to let go of what it is done with.
   bool m_started = false;
   bool m_threadsStarted = false;
