@@ -458,19 +458,12 @@ void ListingAhead::Drop(const std::shared_ptr<ahead::Node>& node) {
       ahead::Node* at = left.back();
       left.pop_back();
       for (auto& child : at->children) {
-        switch (child->stage) {
-          case Stage::kWaiting:  // let go of where the heap's top reaches it
-            break;
-          case Stage::kListing:  // its thread lets go of it
-            break;
-          case Stage::kListed:
-            --m_ahead;
-            m_bytes -= child->bytes;
-            left.push_back(child.get());
-            break;
-          case Stage::kTaken:
-          case Stage::kDropped:
-            break;
+        // One waiting is let go of where the heap's top reaches it, one being listed by its
+        // thread; one listed is the window's no more, and what it found is dropped too.
+        if (child->stage == Stage::kListed) {
+          --m_ahead;
+          m_bytes -= child->bytes;
+          left.push_back(child.get());
         }
         child->stage = Stage::kDropped;
         below.push_back(std::move(child));
