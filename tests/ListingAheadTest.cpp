@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -364,6 +365,40 @@ TEST(ListingAheadFaultTest, AFolderMetTwiceAndDroppedAmongManyLeavesNoFolderOpen
   const int status = InAChild(64, 0, [&] { return WalkAll(top, 300, 1); });
   umount2((top / "again").c_str(), MNT_DETACH);
   EXPECT_EQ(status, 0);
+}
+
+std::size_t ThreadsNow() {
+  std::size_t threads = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+    static_cast<void>(entry);
+    ++threads;
+  }
+  return threads;
+}
+
+// One folder, alone or as a tree with no subfolder: listed by the writer, no thread started.
+TEST(ListingAheadThreadsTest, AFolderWithoutSubfoldersStartsNoThread) {
+  for (const bool recursive : {false, true}) {
+    SCOPED_TRACE(recursive ? "a tree" : "one folder");
+    TempDir dir;
+    for (int i = 0; i < 600; ++i) Touch(fs::path(dir.Path()) / ("A" + std::to_string(i) + ".asc"));
+    const std::size_t before = ThreadsNow();
+    std::size_t most = 0;
+    testsupport::ScopedWorkingDirectory at(dir.Path());
+    programfile::Options options;
+    options.recursive = recursive;
+    options.progress = [&](const programfile::Progress&) {
+      most = std::max(most, ThreadsNow());
+      return true;
+    };
+
+    const programfile::Report report =
+        programfile::WriteProgramFile(platform::SystemFileSystem(), options);
+
+    EXPECT_EQ(report.drawingCount, 600u);
+    EXPECT_GT(most, 0u) << "no progress told during the listing";
+    EXPECT_EQ(most, before);
+  }
 }
 
 }  // namespace
