@@ -20,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -314,7 +315,12 @@ int InAChild(std::size_t descriptors, uid_t user, Walk walk) {
         _exit(91);
       }
     }
-    _exit(walk());
+    int status = 99;  // nothing of the test's own may run on in the child
+    try {
+      status = walk();
+    } catch (...) {
+    }
+    _exit(status);
   }
   int status = 0;
   if (waitpid(child, &status, 0) != child) return -1;
@@ -340,11 +346,30 @@ int WalkAll(const fs::path& top, std::size_t expected, std::size_t metTwice = 0)
   return report.drawingCount == expected ? 0 : 13;
 }
 
+// A folder that nobody may reach and write in, wherever the build tree lies: /tmp's own.
+class NobodysFolder {
+ public:
+  NobodysFolder() {
+    std::string pattern = "/tmp/vornex-nobody-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr && chmod(pattern.c_str(), 0777) == 0) m_path = pattern;
+  }
+  ~NobodysFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) fs::remove_all(m_path, ignored);
+  }
+  NobodysFolder(const NobodysFolder&) = delete;
+  NobodysFolder& operator=(const NobodysFolder&) = delete;
+  const fs::path& Path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
 TEST(ListingAheadFaultTest, WithNoThreadToBeHadTheWriterListsEveryFolderAndKeepsNoneOpen) {
   VORNEX_REQUIRE_ROOT();
-  TempDir dir;
-  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);  // for the program file, written as nobody
-  const fs::path top = dir / "tree";
+  NobodysFolder dir;
+  ASSERT_FALSE(dir.Path().empty()) << std::strerror(errno);
+  const fs::path top = dir.Path() / "tree";
   ManyLeaves(top, 300);
 
   EXPECT_EQ(InAChild(64, testsupport::kNobodyId, [&] { return WalkAll(top, 300); }), 0);
