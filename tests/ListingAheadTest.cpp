@@ -306,6 +306,8 @@ template <typename Walk>
 int InAChild(std::size_t descriptors, uid_t user, Walk walk) {
   const pid_t child = fork();
   if (child == 0) {
+    // Out of the test's own folder, which may be closed to `user`.
+    if (chdir("/") != 0) _exit(92);
     const rlimit files{descriptors, descriptors};
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(90);
     if (user != 0) {
@@ -333,8 +335,9 @@ void ManyLeaves(const fs::path& top, int folders) {
   for (int i = 0; i < folders; ++i) Touch(top / ("leaf" + std::to_string(i)) / "A.asc");
 }
 
+// In a child of its own, which need not come back from `top`.
 int WalkAll(const fs::path& top, std::size_t expected, std::size_t metTwice = 0) {
-  testsupport::ScopedWorkingDirectory at(top.string());
+  if (chdir(top.c_str()) != 0) return 14;
   programfile::Options options;
   options.recursive = true;
   options.outputPath = (top.parent_path() / "out.prg").string();
