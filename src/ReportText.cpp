@@ -192,6 +192,7 @@ std::string Failure(const programfile::Report& report) {
     case Step::kWriteFile:
       return Formatted(IDS_FAILED_WRITE, path, reason);
     case Step::kListDirectory:
+    case Step::kTooFewOpenFiles:
       return Formatted(IDS_FAILED_LIST, Shown(report.directory), reason);
     case Step::kReplaceFile:
       return Formatted(IDS_FAILED_REPLACE, path, reason);

@@ -151,6 +151,7 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
     case Step::kWriteFile:
       return Fill(Tr("cannot write %1: %2; nothing was changed"), {target, reason});
     case Step::kListDirectory:
+    case Step::kTooFewOpenFiles:
       return Fill(Tr("cannot list the directory %1: %2; nothing was changed"), {directory, reason});
     case Step::kReplaceFile:
       return Fill(Tr("cannot replace %1: %2; nothing was changed"), {target, reason});

@@ -36,6 +36,9 @@ enum class Step {
   /// What stands under the program file's name is no file to replace: a device, a fifo, a socket
   /// (Report::target).
   kOutputNotAFile,
+  /// The process may open too few files at once to walk the tree (EMFILE, ENFILE): no folder is
+  /// left out for the walk's own lack of them. Report::error holds the system's reason.
+  kTooFewOpenFiles,
 };
 
 /// How many items of a list a report keeps; it counts them all: memory stays flat however many a
