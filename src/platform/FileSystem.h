@@ -182,9 +182,18 @@ inline std::string JoinPath(std::string folder, std::string_view name) {
 /// The running system's file calls.
 FileSystem& SystemFileSystem();
 
-/// How many Folders the process may hold open at once, for a walk to stay well below: its limit
-/// of open descriptors on POSIX; on Windows a Folder holds no handle, and the number is large.
+/// How many more Folders the process may hold open at once: on POSIX its limit of open
+/// descriptors less those it holds now; on Windows a Folder holds no handle, and the number is
+/// large.
 std::size_t FoldersHeldOpenAtMost();
+
+/// Whether `error` is the system refusing to open one more file: the process (EMFILE) or the
+/// system (ENFILE) holds as many as it may. Not the medium's fault, nor the folder's.
+bool IsOutOfDescriptors(const SystemError& error);
+/// That failure, for a walk that keeps to the room it has and found none left.
+SystemError OutOfDescriptorsError();
+/// A folder that is no longer there under its name: gone, or another put in its place.
+SystemError FolderGoneError();
 
 /// Makes `directory`, as the user gave it, the process's working directory: for the front ends,
 /// before a generation.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -169,10 +170,48 @@ std::unique_ptr<Folder> OpenCurrentDirectoryFolder(SystemError& error) {
   return PosixFolder::Open(AT_FDCWD, ".", 0, error);
 }
 
+namespace {
+
+// The descriptors the process holds now, its standard streams at least; the listing's own is not
+// counted.
+std::size_t DescriptorsHeld() {
+  for (const char* const folder : {"/proc/self/fd", "/dev/fd"}) {
+    DIR* dir = opendir(folder);
+    if (dir == nullptr) continue;
+    std::size_t held = 0;
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') ++held;
+    }
+    closedir(dir);
+    return held > 0 ? held - 1 : 0;
+  }
+  return 3;
+}
+
+}  // namespace
+
 std::size_t FoldersHeldOpenAtMost() {
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return 1 << 20;
-  return static_cast<std::size_t>(files.rlim_cur);
+  const auto limit = static_cast<std::size_t>(std::min<rlim_t>(files.rlim_cur, 1 << 20));
+  const std::size_t held = DescriptorsHeld();
+  return limit > held ? limit - held : 0;
+}
+
+bool IsOutOfDescriptors(const SystemError& error) {
+  return error.code == EMFILE || error.code == ENFILE;
+}
+
+SystemError OutOfDescriptorsError() {
+  SystemError error;
+  SetFromErrno(error, EMFILE);
+  return error;
+}
+
+SystemError FolderGoneError() {
+  SystemError error;
+  SetFromErrno(error, ENOENT);
+  return error;
 }
 
 }  // namespace platform

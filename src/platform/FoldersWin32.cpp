@@ -181,6 +181,22 @@ std::unique_ptr<DirectorySearch> FindCurrentDirectoryEntries(const char* pattern
 // A Folder here is its path; a listing holds its search handle only while it runs.
 std::size_t FoldersHeldOpenAtMost() { return std::size_t{1} << 20; }
 
+bool IsOutOfDescriptors(const SystemError& error) {
+  return error.code == ERROR_TOO_MANY_OPEN_FILES || error.code == ERROR_NO_SYSTEM_RESOURCES;
+}
+
+SystemError OutOfDescriptorsError() {
+  SystemError error;
+  SetFromCode(error, ERROR_TOO_MANY_OPEN_FILES);
+  return error;
+}
+
+SystemError FolderGoneError() {
+  SystemError error;
+  SetFromCode(error, ERROR_PATH_NOT_FOUND);
+  return error;
+}
+
 std::unique_ptr<Folder> OpenCurrentDirectoryFolder(SystemError& error) {
   std::wstring directory;
   if (!WideCurrentDirectory(directory, error)) return nullptr;

@@ -1,9 +1,8 @@
 // The folders of a tree listed ahead of the writer: a few threads, each taking the first folder
-// still waiting in the walk's order, and the writer taking them in that order.
+// still waiting in the walk's list, and the writer taking them from its front.
 #include "programfile/ListingAhead.h"
 
 #include <algorithm>
-#include <bitset>
 #include <chrono>
 #include <utility>
 
@@ -12,51 +11,51 @@ namespace {
 
 enum : std::uint8_t { kMatches = 1, kSubfolder = 2, kExact = 4, kKept = 8 };
 
-// The most of one folder read ahead: the rest of a large folder the writer reads itself, so
-// that however large a folder is, what waits for the writer is not.
+// The most of one folder read ahead: the rest of a large folder the writer reads itself, so that
+// however large a folder is, what waits for the writer is not.
 constexpr std::size_t kReadAheadEntries = 32768;
-constexpr std::size_t kReadAheadBytes = std::size_t{1024} * 1024;
-// A folder opened and listed in less than this comes from memory, not from a disk or a share.
-constexpr std::chrono::microseconds kQuickListing{100};
-// Threads started at first; the rest start at once when half the last 16 listings took longer
-// than kSlowListing, or two of them longer than kLongListing: a disk's or a network's pace, not
-// a moment's delay in memory, nor the threads' own start.
+constexpr std::size_t kReadAheadBytes = std::size_t{256} * 1024;
+// Held for a listing before it is read, and again each time it holds as much.
+constexpr std::size_t kByteStep = std::size_t{64} * 1024;
+// What a subfolder found holds while it waits, and what an open listing holds besides its
+// entries: the buffer it reads the system's entries into.
+constexpr std::size_t kNodeBytes = sizeof(ahead::Node) + 64;
+constexpr std::size_t kSearchBytes = std::size_t{32} * 1024;
+// Folders the writer may open at once, which no thread may take: a folder's parent and the
+// folder; and what a thread holds open at most while it opens one.
+constexpr std::size_t kWriterSlots = 3;
+constexpr std::size_t kThreadSlots = 2;
+// Descriptors a generation needs besides the walk's: the new file, its folder, a spare.
+constexpr std::size_t kReserve = 6;
+// Threads started at first, as many as there are processors for: from memory, more would only
+// wait for each other. The rest start once a listing takes a disk's or a share's time.
 constexpr unsigned kThreadsFirst = 3;
-constexpr std::chrono::microseconds kSlowListing{50};
-constexpr std::chrono::milliseconds kLongListing{1};
-// Such folders a thread takes so many at a time.
-constexpr std::size_t kChunk = 8;
-// What the writer is done with is handed to the threads so many at a time, where the writer does
-// not take the lock anyway.
-constexpr std::size_t kHandOverAt = 64;
-// What a subfolder found holds while it waits: its node, its place and its names.
-constexpr std::size_t kWaitingBytes = sizeof(ahead::Node) + 96;
-// What a listing left open holds besides its entries: the system's buffer for it.
-constexpr std::size_t kOpenListingBytes = std::size_t{32} * 1024;
+constexpr std::chrono::milliseconds kSlowListing{1};
+// Subfolders the writer's own listing finds are handed on so many at a time, the first at once.
+constexpr std::size_t kHandOnAt = 8;
 
-std::shared_ptr<ahead::Node> Child(const ahead::Node& parent,
-                                   const std::shared_ptr<platform::Folder>& folder,
-                                   const std::string& name, std::string shortName,
-                                   std::size_t index) {
-  auto child = std::make_shared<ahead::Node>();
-  child->name = name;
-  child->shortName = std::move(shortName);
-  child->key.reserve(parent.key.size() + 1);
-  child->key = parent.key;
-  child->key.push_back(static_cast<std::uint32_t>(index));
-  child->parent = folder;
-  return child;
-}
+// The subfolders found before `marker`'s folder is listed to its end go before it: the folders
+// below one are one range of the list, even where more come after its first ones.
+bool IsMarker(const ahead::Node& node) { return node.name.empty(); }
 
 }  // namespace
 
-Listing::Listing(ListingAhead& ahead, std::shared_ptr<ahead::Node> node)
-    : m_ahead(&ahead), m_node(std::move(node)), m_live(std::move(m_node->search)) {}
+Listing::Listing(ListingAhead& ahead, ahead::Node& node)
+    : m_ahead(&ahead), m_node(&node), m_read(std::move(node.read)) {
+  if (m_read) m_live = std::move(m_read->search);
+}
+
+Listing::~Listing() {
+  if (!m_ahead || m_ended) return;
+  const bool held = m_live != nullptr;
+  m_live.reset();
+  m_ahead->Found(*m_node, m_found, held);
+}
 
 bool Listing::Next(std::string& name, platform::SystemError& error) {
-  if (m_node && m_at < m_node->entries.size()) {
-    m_entry = &m_node->entries[m_at++];
-    name.assign(m_node->names, m_entry->at, m_entry->size);
+  if (m_read && m_at < m_read->entries.size()) {
+    m_entry = &m_read->entries[m_at++];
+    name.assign(m_read->names, m_entry->at, m_entry->size);
     m_kept = (m_entry->flags & kKept) != 0;
     return true;
   }
@@ -64,18 +63,23 @@ bool Listing::Next(std::string& name, platform::SystemError& error) {
   m_kept = false;
   if (!m_live) {
     // Read ahead to its end: a failure there is told once, where the system told it.
-    if (m_node && !m_ended) error = m_node->listingError;
+    if (m_read && !m_ended) error = m_read->error;
     m_ended = true;
     return false;
   }
   if (!m_live->Next(name, error)) {
     m_live.reset();
     m_ended = true;
+    if (m_ahead) m_ahead->Found(*m_node, m_found, true);
     return false;
   }
-  if (m_ahead != nullptr && IsWalked(*m_live, name)) {
+  if (m_ahead && IsWalked(*m_live, name)) {
     m_kept = true;
-    m_ahead->Found(*m_node, name, m_live->ShortName());
+    m_found.emplace_back(name, m_live->ShortName());
+    if (m_found.size() == kHandOnAt || !m_handedOn) {
+      m_handedOn = true;
+      m_ahead->Found(*m_node, m_found, false);
+    }
   }
   return true;
 }
@@ -91,13 +95,21 @@ bool Listing::IsSubfolder() const {
 }
 std::string Listing::ShortName() const {
   if (!m_entry) return m_live->ShortName();
-  return m_node->names.substr(m_entry->at + m_entry->size, m_entry->shortSize);
+  return m_read->names.substr(m_entry->at + m_entry->size, m_entry->shortSize);
 }
 
-// Each folder listed ahead is held open: a quarter of what the process may hold open at most.
-ListingAhead::ListingAhead(unsigned threads)
-    : m_threadsWanted(threads),
-      m_window(std::clamp<std::size_t>(platform::FoldersHeldOpenAtMost() / 4, 8, kWindow)) {}
+std::size_t ListingAhead::Budget() {
+  const std::size_t free = platform::FoldersHeldOpenAtMost();
+  return std::max<std::size_t>(free > kReserve ? free - kReserve : 0, kWriterSlots);
+}
+
+ListingAhead::ListingAhead(unsigned threads, std::size_t budget)
+    : m_threadsWanted(threads), m_budget(std::max(budget, kWriterSlots)) {
+  // Each thread needs room of its own, beside the top folder and the writer's.
+  const std::size_t room = m_budget - kWriterSlots;
+  m_threadsWanted = static_cast<unsigned>(
+      std::min<std::size_t>(m_threadsWanted, room > 1 ? (room - 1) / kThreadSlots : 0));
+}
 
 ListingAhead::~ListingAhead() {
   {
@@ -106,375 +118,561 @@ ListingAhead::~ListingAhead() {
     m_work.WakeAll();
   }
   for (auto& thread : m_threads) thread->Join();
+  Later later;
+  platform::Locked locked(m_mutex);
+  while (m_front) {
+    Node* node = m_front;
+    Unlink(node);
+    Unref(node, later);
+  }
+  for (Node* node : later.free) delete node;
 }
 
-std::shared_ptr<ahead::Node> ListingAhead::Top(std::unique_ptr<platform::Folder> folder,
-                                               std::unique_ptr<platform::DirectorySearch> search) {
-  auto top = std::make_shared<ahead::Node>();
-  top->stage = ahead::Node::Stage::kTaken;
+ahead::Node* ListingAhead::Top(std::unique_ptr<platform::Folder> folder,
+                               std::unique_ptr<platform::DirectorySearch> search) {
+  auto* top = new Node;
+  top->name = ".";
+  top->stage = Node::Stage::kTaken;
+  top->refs = 1;
+  top->users = 1;  // its listing
   top->id = folder->Id();
+  top->known = true;
   top->folder = std::move(folder);
-  top->search = std::move(search);
+  top->read = std::make_unique<ahead::Read>();
+  top->read->search = std::move(search);
+  m_open = 1;
+  platform::Locked locked(m_mutex);
+  top->after = NewMarker(*top, nullptr);
   return top;
 }
 
-void ListingAhead::Found(ahead::Node& parent, const std::string& name, std::string shortName) {
-  auto child = Child(parent, parent.folder, name, std::move(shortName), parent.children.size());
-  parent.children.push_back(child);
-  if (m_threadsWanted == 0) return;
-  m_mutex.Lock();
-  Push(std::move(child));
-  const std::size_t wake = Wanted(1);
-  m_mutex.Unlock();
-  Wake(wake);
-  if (!m_started) StartThreads();
+// With the mutex held.
+ahead::Node* ListingAhead::NewChild(Node& parent, const std::string& name, std::string shortName) {
+  auto* child = new Node;
+  child->name = name;
+  child->shortName = std::move(shortName);
+  child->parent = &parent;
+  child->depth = parent.depth + 1;
+  child->refs = 1;  // the list's
+  ++parent.refs;
+  ++parent.unopened;
+  return child;
 }
 
-// With the mutex held: how many idle threads to wake, after it is let go of, for `added` more
-// folders waiting.
-std::size_t ListingAhead::Wanted(std::size_t added) {
-  if (m_ahead >= m_window || m_bytes >= kWindowBytes) {
-    // Woken as the writer frees the window.
-    if (added > 0 && m_idle > 0) m_heldBack.store(true, std::memory_order_relaxed);
-    return 0;
-  }
-  const std::size_t wake = std::min(added, m_idle - std::min(m_idle, m_woken));
-  m_woken += wake;
-  return wake;
+// With the mutex held: a marker for the end of what `owner`'s listing found, before `before`.
+ahead::Node* ListingAhead::NewMarker(const Node& owner, Node* before) {
+  auto* marker = new Node;
+  marker->depth = owner.depth + 1;
+  marker->stage = Node::Stage::kTaken;  // no thread lists it
+  marker->refs = 1;
+  Insert(marker, before);
+  return marker;
 }
 
-// Without the mutex: a thread woken while it is held would only wait for it.
-void ListingAhead::Wake(std::size_t threads) {
-  for (std::size_t i = 0; i < threads; ++i) m_work.WakeOne();
+// With the mutex held: `node` into the list before `before`, or at its end.
+void ListingAhead::Insert(Node* node, Node* before) {
+  node->next = before;
+  node->prev = before ? before->prev : m_back;
+  (node->prev ? node->prev->next : m_front) = node;
+  (before ? before->prev : m_back) = node;
+  m_hint = nullptr;  // a folder waiting may now come before it
+  m_hintAt = 0;
 }
 
 // With the mutex held.
-void ListingAhead::Push(std::shared_ptr<ahead::Node> node) {
-  m_waiting.push_back(std::move(node));
-  std::push_heap(m_waiting.begin(), m_waiting.end(), ahead::Later());
+void ListingAhead::Unlink(Node* node) {
+  if (node == m_hint || node != m_front) {
+    m_hint = nullptr;
+    m_hintAt = 0;
+  } else if (m_hint) {
+    --m_hintAt;
+  }
+  (node->prev ? node->prev->next : m_front) = node->next;
+  (node->next ? node->next->prev : m_back) = node->prev;
+  node->prev = node->next = nullptr;
 }
 
-// With the mutex held: whether a folder waits. The heap keeps folders taken or dropped meanwhile
-// until they come to its top.
-bool ListingAhead::AnyWaiting() {
-  PopStale(m_letGo);
-  return !m_waiting.empty();
-}
-
-// With the mutex held: the folders on the heap's top that no longer wait, into `done`.
-void ListingAhead::PopStale(std::vector<std::shared_ptr<void>>& done) {
-  while (!m_waiting.empty() && m_waiting.front()->stage != ahead::Node::Stage::kWaiting) {
-    std::pop_heap(m_waiting.begin(), m_waiting.end(), ahead::Later());
-    done.push_back(std::move(m_waiting.back()));
-    m_waiting.pop_back();
+// With the mutex held: one holder less of `node`, and of its parent where it was the last.
+void ListingAhead::Unref(Node* node, Later& later) {
+  while (node && --node->refs == 0) {
+    Node* parent = node->parent;
+    if (parent && !node->known) LeftParent(*parent);
+    if (node->read) DropRead(*node);
+    Close(*node);
+    later.free.push_back(node);
+    node = parent;
   }
 }
 
-// With the mutex held, after AnyWaiting.
-std::shared_ptr<ahead::Node> ListingAhead::Pop() {
-  std::pop_heap(m_waiting.begin(), m_waiting.end(), ahead::Later());
-  std::shared_ptr<ahead::Node> node = std::move(m_waiting.back());
-  m_waiting.pop_back();
+// With the mutex held: `child` will not be opened from its parent again but to reopen it.
+void ListingAhead::LeftParent(Node& parent) {
+  --parent.unopened;
+  if (parent.users == 0 && parent.unopened == 0 && parent.depth > 0) Close(parent);
+}
+
+// With the mutex held.
+void ListingAhead::Close(Node& node) {
+  if (!node.folder) return;
+  m_idle.erase({node.depth, &node});
+  node.folder.reset();
+  --m_open;
+}
+
+// With the mutex held.
+void ListingAhead::Use(Node& node) {
+  if (node.users++ == 0) m_idle.erase({node.depth, &node});
+}
+
+// With the mutex held: once no one uses a folder, it is closed where no subfolder is left to open
+// from it, and otherwise kept to be closed when its descriptor is wanted.
+void ListingAhead::Unuse(Node& node) {
+  if (--node.users != 0 || !node.folder) return;
+  if (node.unopened == 0 && node.depth > 0) {
+    Close(node);
+  } else if (node.depth > 0) {
+    m_idle.emplace(node.depth, &node);
+  }
+}
+
+// With the mutex held: what `node` read ahead, let go of.
+void ListingAhead::DropRead(Node& node) {
+  if (node.read->search) {
+    node.read->search.reset();
+    if (node.leftOpen) --m_searchesLeft;
+    node.leftOpen = false;
+    Unuse(node);
+  }
+  node.read.reset();
+  m_bytes -= node.bytes;
+  node.bytes = 0;
+}
+
+// With the mutex held: room for one more folder open, where need be by closing the open folder
+// needed last.
+bool ListingAhead::Slot(bool writer) {
+  const std::size_t limit = writer ? m_budget : m_budget - kWriterSlots;
+  while (m_open >= limit) {
+    if (m_idle.empty()) return false;
+    Node& idle = *m_idle.begin()->second;
+    Close(idle);
+  }
+  ++m_open;
+  return true;
+}
+
+// With the mutex held, which it lets go of while the system opens folders: `node`'s folder open
+// and used, opened where need be from the nearest folder above it that is open.
+ListingAhead::Opened ListingAhead::Open(Node& node, bool writer, platform::SystemError& error) {
+  std::vector<Node*> down;
+  Node* at = &node;
+  for (; !at->folder; at = at->parent) down.push_back(at);
+  Use(*at);
+  for (auto below = down.rbegin(); below != down.rend(); ++below) {
+    const Opened opened = OpenFrom(**below, *at, writer, error);
+    Unuse(*at);
+    if (opened != Opened::kOpened) return opened;
+    at = *below;
+  }
+  return Opened::kOpened;
+}
+
+// With the mutex held: `child` opened from `parent`, which is open and used.
+ListingAhead::Opened ListingAhead::OpenFrom(Node& child, Node& parent, bool writer,
+                                            platform::SystemError& error) {
+  if (child.folder) {  // by another thread meanwhile
+    Use(child);
+    return Opened::kOpened;
+  }
+  if (!Slot(writer)) {
+    if (!writer) return Opened::kNoRoom;
+    error = platform::OutOfDescriptorsError();
+    return Opened::kFailed;
+  }
+  platform::Folder& from = *parent.folder;
+  m_mutex.Unlock();
+  platform::SystemError why;
+  std::unique_ptr<platform::Folder> folder = from.OpenSubfolder(child.name, why);
+  m_mutex.Lock();
+  if (folder && child.known && !(folder->Id() == child.id)) {
+    // Put in its place since it was walked: not the folder whose subfolders are to be opened.
+    folder.reset();
+    why = platform::FolderGoneError();
+  }
+  if (!folder || child.folder) {
+    --m_open;
+    if (!folder) {
+      error = why;
+      return Opened::kFailed;
+    }
+    folder.reset();
+    Use(child);
+    return Opened::kOpened;
+  }
+  child.folder = std::move(folder);
+  Use(child);
+  if (!child.known) {
+    child.id = child.folder->Id();
+    child.known = true;
+    LeftParent(parent);
+  }
+  return Opened::kOpened;
+}
+
+// With the mutex held: the end of `node`'s waiting, for the writer where it waits for it.
+void ListingAhead::Settle(Node& node, Node::Stage stage) {
+  node.stage = stage;
+  if (stage == Node::Stage::kWaiting) {
+    m_hint = nullptr;  // waiting again, before where the threads looked
+    m_hintAt = 0;
+  }
+  if (m_awaited == &node) m_ready.WakeOne();
+}
+
+ahead::Node* ListingAhead::Next() {
+  Later later;
+  Node* node = nullptr;
+  bool wake = false;
+  {
+    platform::Locked locked(m_mutex);
+    // Only the writer takes from the front, and a thread puts what it finds after its own folder:
+    // the folder waited for stays in front.
+    while ((node = m_front) && IsMarker(*node)) {
+      Unlink(node);
+      Unref(node, later);
+    }
+    if (node) Take(*node);
+    wake = m_sleeping > 0;
+  }
+  if (wake) m_work.WakeOne();
+  for (Node* done : later.free) delete done;
   return node;
 }
 
-void ListingAhead::StartThreads() {
-  m_started = true;
-  m_threads.reserve(m_threadsWanted);
-  platform::Locked locked(m_mutex);
-  // Beside the writer, as many as there are processors for, up to a few: from memory, more would
-  // only wait for each other.
-  const unsigned first =
-      std::min({m_threadsWanted, kThreadsFirst, std::max(platform::ProcessorCount(), 2u) - 1});
-  while (m_threads.size() < first && StartThread()) {
+// With the mutex held: `node`, the list's front, the writer's.
+void ListingAhead::Take(Node& node) {
+  using Stage = Node::Stage;
+  if (node.stage == Stage::kListing) {
+    m_awaited = &node;
+    while (node.stage == Stage::kListing) m_ready.Wait(m_mutex);
+    m_awaited = nullptr;
   }
-  m_threadsStarted = !m_threads.empty();
-  if (!m_threadsStarted) {
-    // The writer lists every folder itself, as the walk of one thread does.
-    m_threadsWanted = 0;
-    m_waiting.clear();
+  const bool listed = node.stage == Stage::kListed;
+  Unlink(&node);
+  node.stage = Stage::kTaken;
+  if (listed) {
+    m_bytes -= node.bytes;
+    node.bytes = 0;
+    return;
   }
+  // No thread began it: the writer lists it itself.
+  if (Open(node, true, node.error) != Opened::kOpened) {
+    node.outcome = Node::Outcome::kNotEntered;
+    return;
+  }
+  platform::Folder& folder = *node.folder;
+  m_mutex.Unlock();
+  platform::SystemError error;
+  std::unique_ptr<platform::DirectorySearch> search =
+      folder.FindEntries(kSearchPattern, true, error);
+  m_mutex.Lock();
+  if (!search) {
+    node.outcome = Node::Outcome::kNotListed;
+    node.error = error;
+    Unuse(node);
+    return;
+  }
+  node.read = std::make_unique<ahead::Read>();
+  node.read->search = std::move(search);
+  node.after = NewMarker(node, m_front);
 }
 
-// With the mutex held.
-bool ListingAhead::StartThread() {
-  auto thread = std::make_unique<platform::Thread>();
-  // Where the system starts fewer, the writer lists what they do not.
-  if (!thread->Start(&ListingAhead::Run, this)) {
-    m_startFailed = true;
-    return false;
+void ListingAhead::Release(Node* node, bool drop) {
+  Later later;
+  {
+    platform::Locked locked(m_mutex);
+    // The folders below one are the range of the list right after it, which the writer took.
+    while (drop && m_front && m_front->depth > node->depth) {
+      Node* below = m_front;
+      Unlink(below);
+      if (below->stage != Node::Stage::kListing && below->read) DropRead(*below);
+      below->stage = Node::Stage::kDropped;
+      Unref(below, later);
+    }
+    if (node->read) DropRead(*node);
+    Unref(node, later);
   }
-  m_threads.push_back(std::move(thread));
-  return true;
+  for (Node* done : later.free) delete done;
+}
+
+void ListingAhead::Found(Node& parent, std::vector<std::pair<std::string, std::string>>& found,
+                         bool letGo) {
+  Later later;
+  std::size_t wake = 0;
+  {
+    platform::Locked locked(m_mutex);
+    for (auto& [name, shortName] : found) {
+      Insert(NewChild(parent, name, std::move(shortName)), parent.after);
+    }
+    if (letGo) {
+      if (parent.leftOpen) --m_searchesLeft;
+      parent.leftOpen = false;
+      Unuse(parent);
+      if (parent.after) {
+        Node* marker = parent.after;
+        Unlink(marker);
+        Unref(marker, later);
+        parent.after = nullptr;
+      }
+    }
+    if (!found.empty() && m_threads.empty() && m_threadsWanted > 0 && !m_startFailed) {
+      StartThreads(std::min({m_threadsWanted, kThreadsFirst,
+                             std::max(platform::ProcessorCount(), 2u) - 1}));
+    }
+    wake = std::min(found.size(), m_sleeping);
+  }
+  found.clear();
+  for (std::size_t i = 0; i < wake; ++i) m_work.WakeOne();
+  for (Node* done : later.free) delete done;
+}
+
+std::unique_ptr<platform::DirectorySearch> ListingAhead::ListAgain(Node& node,
+                                                                   platform::SystemError& error) {
+  // Held open while it lists: a folder closed since its listing is opened again.
+  class Again final : public platform::DirectorySearch {
+   public:
+    Again(ListingAhead& ahead, Node& node, std::unique_ptr<platform::DirectorySearch> search)
+        : m_ahead(ahead), m_node(node), m_search(std::move(search)) {}
+    ~Again() override {
+      m_search.reset();
+      platform::Locked locked(m_ahead.m_mutex);
+      m_ahead.Unuse(m_node);
+    }
+    Again(const Again&) = delete;
+    Again& operator=(const Again&) = delete;
+    bool Next(std::string& name, platform::SystemError& error) override {
+      return m_search->Next(name, error);
+    }
+    bool NameIsExact() const override { return m_search->NameIsExact(); }
+    bool Matches() const override { return m_search->Matches(); }
+    bool IsSubfolder() const override { return m_search->IsSubfolder(); }
+    std::string ShortName() const override { return m_search->ShortName(); }
+
+   private:
+    ListingAhead& m_ahead;
+    Node& m_node;
+    std::unique_ptr<platform::DirectorySearch> m_search;
+  };
+
+  platform::Locked locked(m_mutex);
+  if (Open(node, true, error) != Opened::kOpened) return nullptr;
+  platform::Folder& folder = *node.folder;
+  m_mutex.Unlock();
+  std::unique_ptr<platform::DirectorySearch> search =
+      folder.FindEntries(kSearchPattern, false, error);
+  m_mutex.Lock();
+  if (!search) {
+    Unuse(node);
+    return nullptr;
+  }
+  return std::make_unique<Again>(*this, node, std::move(search));
+}
+
+// With the mutex held: the first folder of the window that no one lists, taken to list.
+ahead::Node* ListingAhead::Pick() {
+  Node* node = m_hint ? m_hint : m_front;
+  std::size_t at = m_hint ? m_hintAt : 0;
+  while (node && at < kWindow && (node->stage != Node::Stage::kWaiting || node->writerLists)) {
+    node = node->next;
+    ++at;
+  }
+  if (node) {
+    m_hint = node;
+    m_hintAt = at;
+  }
+  if (!node || at >= kWindow || m_bytes + kByteStep > kWindowBytes) return nullptr;
+  node->stage = Node::Stage::kListing;
+  ++node->refs;
+  node->bytes = kByteStep;
+  m_bytes += kByteStep;
+  return node;
+}
+
+void ListingAhead::StartThreads(unsigned count) {
+  while (m_threads.size() < count) {
+    auto thread = std::make_unique<platform::Thread>();
+    // Where the system starts fewer, the writer lists what they do not.
+    if (!thread->Start(&ListingAhead::Run, this)) {
+      m_startFailed = true;
+      return;
+    }
+    m_threads.push_back(std::move(thread));
+  }
 }
 
 void ListingAhead::Run(void* self) { static_cast<ListingAhead*>(self)->Work(); }
 
 void ListingAhead::Work() {
-  using Stage = ahead::Node::Stage;
-  struct Job {
-    std::shared_ptr<ahead::Node> node;
-    std::vector<std::shared_ptr<ahead::Node>> children;
-  };
-  std::vector<Job> jobs;
-  std::vector<std::shared_ptr<void>> letGo;
-  std::size_t chunk = 1;
-  std::chrono::steady_clock::duration took{};
-  m_mutex.Lock();
-  for (;;) {
-    std::size_t wakeThreads = 0;
-    bool wakeWriter = false;
-    if (!jobs.empty()) {
-      // A medium that keeps each listing waiting, as a share does, takes more at once; memory
-      // does not, and there more threads would only wait for each other.
-      m_recentSlow = static_cast<std::uint16_t>(m_recentSlow << 1 | (took >= kSlowListing));
-      m_recentLong = static_cast<std::uint16_t>(m_recentLong << 1 | (took >= kLongListing));
-      if ((std::bitset<16>(m_recentSlow).count() >= 8 ||
-           std::bitset<16>(m_recentLong).count() >= 2) &&
-          !m_stop && !m_startFailed) {
-        while (m_threads.size() < m_threadsWanted && StartThread()) {
-        }
-      }
-      std::size_t added = 0;
-      for (Job& job : jobs) {
-        ahead::Node& node = *job.node;
-        if (node.stage == Stage::kDropped) {
-          --m_ahead;
-          letGo.push_back(std::move(job.node));  // closed outside the lock
-          continue;
-        }
-        node.stage = Stage::kListed;
-        m_bytes += node.bytes;
-        for (const auto& child : job.children) Push(child);
-        added += job.children.size();
-        node.children = std::move(job.children);
-        if (m_awaited == &node) wakeWriter = true;
-        // Last: from here the writer may take it without the lock.
-        node.listed.store(true, std::memory_order_release);
-      }
-      wakeThreads = Wanted(added);
-      jobs.clear();
-    }
-    const bool room = m_ahead < m_window && m_bytes < kWindowBytes;
-    const bool waiting = AnyWaiting();
-    if (!m_stop && waiting && room) {
-      while (jobs.size() < chunk && AnyWaiting() && m_ahead < m_window) {
-        Job& job = jobs.emplace_back();
-        job.node = Pop();
-        job.node->stage = Stage::kListing;
-        ++m_ahead;
-      }
-    }
-    if (letGo.empty()) {
-      letGo.swap(m_letGo);
-    } else {
-      for (auto& done : m_letGo) letGo.push_back(std::move(done));
-      m_letGo.clear();
-    }
-    const bool stop = m_stop;
-    if (jobs.empty() && !stop && !wakeWriter && wakeThreads == 0 && letGo.empty()) {
-      // Held back by the window, it is woken once the writer has taken a good part of it, not
-      // for each folder taken.
-      if (waiting) m_heldBack.store(true, std::memory_order_relaxed);
-      ++m_idle;
+  Later later;
+  platform::Locked locked(m_mutex);
+  while (!m_stop) {
+    Node* node = Pick();
+    if (!node) {
+      ++m_sleeping;
       m_work.Wait(m_mutex);
-      --m_idle;
-      if (m_woken > 0) --m_woken;
+      --m_sleeping;
       continue;
     }
-    m_mutex.Unlock();
-    if (wakeWriter) m_taken.WakeOne();
-    Wake(wakeThreads);
-    letGo.clear();
-    if (jobs.empty()) {
-      if (stop) return;
-      m_mutex.Lock();
-      continue;
-    }
+    const bool more = m_sleeping > 0 && node->next && node->next->stage == Node::Stage::kWaiting;
+    if (more) m_work.WakeOne();
     const auto start = std::chrono::steady_clock::now();
-    for (Job& job : jobs) Open(*job.node, true, &job.children);
-    // Folders that come as fast as a cache in memory gives them are taken several at a time, so
-    // that the threads do not spend their time waiting for each other; a share's one at a time,
-    // so that each is handed on as soon as it is listed.
-    took = (std::chrono::steady_clock::now() - start) / jobs.size();
-    chunk = took < kQuickListing ? kChunk : 1;
-    m_mutex.Lock();
-  }
-}
-
-void ListingAhead::Open(ahead::Node& node, bool readAhead,
-                        std::vector<std::shared_ptr<ahead::Node>>* children) {
-  using Outcome = ahead::Node::Outcome;
-  std::unique_ptr<platform::Folder> folder = node.parent->OpenSubfolder(node.name, node.error);
-  node.parent.reset();
-  if (!folder) {
-    node.outcome = Outcome::kNotEntered;
-    return;
-  }
-  node.id = folder->Id();
-  node.search = folder->FindEntries(kSearchPattern, true, node.error);
-  if (!node.search) {
-    node.outcome = Outcome::kNotListed;
-    return;
-  }
-  node.folder = std::move(folder);
-  if (!readAhead) return;
-  std::string name;
-  while (node.entries.size() < kReadAheadEntries && node.names.size() < kReadAheadBytes) {
-    if (!node.search->Next(name, node.listingError)) {
-      node.search.reset();
-      break;
+    const bool room = List(*node);
+    if (!m_slow && std::chrono::steady_clock::now() - start >= kSlowListing) {
+      m_slow = true;
+      if (!m_startFailed) StartThreads(m_threadsWanted);
     }
-    const platform::DirectorySearch& entry = *node.search;
-    ahead::Entry read{static_cast<std::uint32_t>(node.names.size()),
-                      static_cast<std::uint32_t>(name.size()), 0, 0};
-    if (entry.Matches()) read.flags |= kMatches;
-    if (entry.IsSubfolder()) read.flags |= kSubfolder;
-    if (entry.NameIsExact()) read.flags |= kExact;
-    node.names += name;
-    std::string shortName = entry.ShortName();
-    read.shortSize = static_cast<std::uint32_t>(shortName.size());
-    node.names += shortName;
-    if (IsWalked(entry, name)) {
-      read.flags |= kKept;
-      children->push_back(Child(node, node.folder, name, std::move(shortName), children->size()));
+    Unref(node, later);
+    if (!later.free.empty()) {
+      m_mutex.Unlock();
+      for (Node* done : later.free) delete done;
+      later.free.clear();
+      m_mutex.Lock();
     }
-    node.entries.push_back(read);
-  }
-  node.bytes = node.names.size() + node.entries.size() * sizeof(ahead::Entry) +
-               children->size() * kWaitingBytes + (node.search ? kOpenListingBytes : 0);
-}
-
-void ListingAhead::LetGo(std::shared_ptr<void> done) {
-  // Without threads, or before they started, there is no one else to close it.
-  if (!m_threadsStarted) return;
-  m_writerLetGo.push_back(std::move(done));
-}
-
-// With the mutex held: what the writer is done with, for a thread to let go of; into `done`,
-// for the writer itself, where every thread waits and none would.
-void ListingAhead::HandOver(std::vector<std::shared_ptr<void>>& done) {
-  if (m_idle == m_threads.size()) {
-    for (auto& item : m_letGo) done.push_back(std::move(item));
-    m_letGo.clear();
-    for (auto& item : m_writerLetGo) done.push_back(std::move(item));
-    m_writerLetGo.clear();
-    return;
-  }
-  if (m_writerLetGo.empty()) return;
-  if (m_letGo.empty()) {
-    m_letGo.swap(m_writerLetGo);
-  } else {
-    for (auto& item : m_writerLetGo) m_letGo.push_back(std::move(item));
-    m_writerLetGo.clear();
+    if (!room && !m_stop) {
+      // Woken once the writer has moved on and may have closed what it held.
+      ++m_sleeping;
+      m_work.Wait(m_mutex);
+      --m_sleeping;
+    }
   }
 }
 
-void ListingAhead::LetGo(ahead::Node& node) {
-  node.search.reset();
-  node.folder.reset();
-  node.parent.reset();
-  std::vector<ahead::Entry>().swap(node.entries);
-  std::string().swap(node.names);
-}
-
-std::shared_ptr<ahead::Node> ListingAhead::Take(ahead::Node& parent, std::size_t index) {
-  using Stage = ahead::Node::Stage;
-  std::shared_ptr<ahead::Node> node = std::move(parent.children[index]);
-  if (m_threadsWanted == 0) {
-    node->stage = Stage::kTaken;
-    Open(*node, false, nullptr);
-    return node;
+// With the mutex held, which it lets go of while the system opens and lists: `node`, taken by a
+// thread, opened and read ahead. False where no folder could be opened within the budget.
+bool ListingAhead::List(Node& node) {
+  using Stage = Node::Stage;
+  const Opened opened = Open(node, false, node.error);
+  if (opened == Opened::kNoRoom || node.stage == Stage::kDropped) {
+    m_bytes -= node.bytes;
+    node.bytes = 0;
+    if (opened == Opened::kOpened) Unuse(node);
+    if (node.stage != Stage::kDropped) Settle(node, Stage::kWaiting);
+    return opened != Opened::kNoRoom;
   }
-  // Listed already, as most are: taken without the lock, which the threads then have to
-  // themselves. No thread looks at a listed folder again.
-  if (node->listed.load(std::memory_order_acquire)) {
-    node->stage = Stage::kTaken;
-    Wake(Taken(*node, nullptr));
-    return node;
+  if (opened == Opened::kFailed) {
+    node.outcome = Node::Outcome::kNotEntered;
+    Settle(node, Stage::kListed);
+    return true;
   }
-  std::vector<std::shared_ptr<void>> done;  // let go of once the mutex is
-  m_mutex.Lock();
-  HandOver(done);
-  if (node->stage == Stage::kWaiting) {
-    // The first folder waiting, so on the heap's top, or next to others taken or dropped.
-    node->stage = Stage::kTaken;
-    PopStale(done);
-    m_mutex.Unlock();
-    Open(*node, false, nullptr);
-    return node;
-  }
-  if (node->stage == Stage::kListing) {
-    m_awaited = node.get();
-    while (node->stage == Stage::kListing) m_taken.Wait(m_mutex);
-    m_awaited = nullptr;
-  }
-  node->stage = Stage::kTaken;
-  const std::size_t wake = Taken(*node, &done);
+  platform::Folder& folder = *node.folder;
   m_mutex.Unlock();
-  Wake(wake);
-  return node;
-}
-
-// `node`, listed by a thread, is the writer's: the window has room again. The threads held back
-// by it are woken once half of it is free, not for each folder taken: how many to wake, once
-// the mutex is let go of.
-std::size_t ListingAhead::Taken(const ahead::Node& node, std::vector<std::shared_ptr<void>>* done) {
-  const std::size_t ahead = m_ahead.fetch_sub(1, std::memory_order_relaxed) - 1;
-  const std::size_t bytes = m_bytes.fetch_sub(node.bytes, std::memory_order_relaxed) - node.bytes;
-  const bool wake = m_heldBack.load(std::memory_order_relaxed) && ahead <= m_window / 2 &&
-                    bytes <= kWindowBytes / 2;
-  const bool locked = done != nullptr;
-  if (!wake && (locked || m_writerLetGo.size() < kHandOverAt)) return 0;
-  std::vector<std::shared_ptr<void>> mine;
-  if (!locked) {
-    m_mutex.Lock();
-    done = &mine;
+  auto read = std::make_unique<ahead::Read>();
+  platform::SystemError error;
+  std::unique_ptr<platform::DirectorySearch> search =
+      folder.FindEntries(kSearchPattern, true, error);
+  if (search) {
+    read->search = std::move(search);
+    ReadAhead(node, *read);
   }
-  HandOver(*done);
-  const std::size_t threads = WakeHeldBack();
-  if (!locked) m_mutex.Unlock();
-  return threads;
-}
-
-// With the mutex held: the threads held back by the window, once half of it is free.
-std::size_t ListingAhead::WakeHeldBack() {
-  if (!m_heldBack.load(std::memory_order_relaxed) || m_ahead > m_window / 2 ||
-      m_bytes > kWindowBytes / 2) {
-    return 0;
+  m_mutex.Lock();
+  if (error.code != 0) {
+    node.outcome = Node::Outcome::kNotListed;
+    node.error = error;
+    m_bytes -= node.bytes;
+    node.bytes = 0;
+    Unuse(node);
+    if (node.stage != Stage::kDropped) Settle(node, Stage::kListed);
+    return true;
   }
-  m_heldBack.store(false, std::memory_order_relaxed);
-  return Wanted(m_waiting.size());
+  Finish(node, std::move(read));
+  return true;
 }
 
-void ListingAhead::Drop(const std::shared_ptr<ahead::Node>& node) {
-  using Stage = ahead::Node::Stage;
-  std::vector<std::shared_ptr<ahead::Node>> below;
-  std::size_t wake = 0;
-  {
-    platform::Locked locked(m_mutex);
-    std::vector<ahead::Node*> left{node.get()};
-    while (!left.empty()) {
-      ahead::Node* at = left.back();
-      left.pop_back();
-      for (auto& child : at->children) {
-        // One waiting is let go of where the heap's top reaches it, one being listed by its
-        // thread; one listed is the window's no more, and what it found is dropped too.
-        if (child->stage == Stage::kListed) {
-          --m_ahead;
-          m_bytes -= child->bytes;
-          left.push_back(child.get());
-        }
-        child->stage = Stage::kDropped;
-        below.push_back(std::move(child));
-      }
-      at->children.clear();
+// Without the mutex: the first entries of `node`'s listing, within what the window lets it hold.
+void ListingAhead::ReadAhead(Node& node, ahead::Read& read) {
+  std::size_t kept = 0;
+  std::string name;
+  while (read.entries.size() < kReadAheadEntries) {
+    const std::size_t holds = read.names.size() + read.entries.size() * sizeof(ahead::Entry) +
+                              kept * kNodeBytes + kSearchBytes;
+    if (holds >= node.bytes && !Grow(node)) return;
+    if (!read.search->Next(name, read.error)) {
+      read.search.reset();
+      return;
     }
-    wake = WakeHeldBack();
+    const platform::DirectorySearch& entry = *read.search;
+    ahead::Entry got{static_cast<std::uint32_t>(read.names.size()),
+                     static_cast<std::uint32_t>(name.size()), 0, 0};
+    if (entry.Matches()) got.flags |= kMatches;
+    if (entry.IsSubfolder()) got.flags |= kSubfolder;
+    if (entry.NameIsExact()) got.flags |= kExact;
+    if (IsWalked(entry, name)) {
+      got.flags |= kKept;
+      ++kept;
+    }
+    read.names += name;
+    const std::string shortName = entry.ShortName();
+    got.shortSize = static_cast<std::uint32_t>(shortName.size());
+    read.names += shortName;
+    read.entries.push_back(got);
   }
-  Wake(wake);
-  LetGo(*node);
-  // `below` is let go of here, outside the lock: closing folders takes the system's time.
+}
+
+// Without the mutex: more bytes for `node`'s listing, where the window and the folder's share of
+// it have them.
+bool ListingAhead::Grow(Node& node) {
+  platform::Locked locked(m_mutex);
+  if (m_stop || node.stage == Node::Stage::kDropped || node.bytes + kByteStep > kReadAheadBytes ||
+      m_bytes + kByteStep > kWindowBytes) {
+    return false;
+  }
+  node.bytes += kByteStep;
+  m_bytes += kByteStep;
+  return true;
+}
+
+// With the mutex held: what a thread read of `node`, handed on in the walk's list.
+void ListingAhead::Finish(Node& node, std::unique_ptr<ahead::Read> read) {
+  using Stage = Node::Stage;
+  const bool left = read->search != nullptr;
+  const std::size_t threads = m_threads.size();
+  const std::size_t room = m_budget - kWriterSlots - 1;
+  if (node.stage == Stage::kDropped ||
+      (left && (m_searchesLeft + 1) * 2 + threads * kThreadSlots > room)) {
+    // Dropped meanwhile; or its listing cannot stay open without leaving the threads too few
+    // folders: the writer lists it from its start.
+    m_bytes -= node.bytes;
+    node.bytes = 0;
+    read->search.reset();
+    Unuse(node);
+    if (node.stage != Stage::kDropped) {
+      node.writerLists = true;
+      Settle(node, Stage::kWaiting);
+    }
+    return;
+  }
+  // What it holds, counted from now on against the window until the writer takes it.
+  std::size_t kept = 0;
+  for (const ahead::Entry& entry : read->entries) kept += (entry.flags & kKept) != 0;
+  const std::size_t holds = read->names.size() + read->entries.size() * sizeof(ahead::Entry) +
+                            kept * kNodeBytes + (left ? kSearchBytes : 0);
+  m_bytes = m_bytes - node.bytes + holds;
+  node.bytes = holds;
+  Node* before = node.next;
+  if (left) {
+    ++m_searchesLeft;
+    node.leftOpen = true;
+    before = node.after = NewMarker(node, before);
+  }
+  for (const ahead::Entry& entry : read->entries) {
+    if ((entry.flags & kKept) == 0) continue;
+    Insert(NewChild(node, read->names.substr(entry.at, entry.size),
+                    read->names.substr(entry.at + entry.size, entry.shortSize)),
+           before);
+  }
+  if (!left) Unuse(node);  // an open listing keeps its folder in use until the writer ends it
+  node.read = std::move(read);
+  Settle(node, Stage::kListed);
+  if (kept > 0 && m_sleeping > 0) m_work.WakeOne();
 }
 
 }  // namespace programfile

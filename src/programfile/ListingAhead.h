@@ -2,11 +2,12 @@
 // walk's own order.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -25,49 +26,55 @@ namespace ahead {
 
 /// An entry of a folder listed ahead, as its listing told it.
 struct Entry {
-  std::uint32_t at;         ///< where its name starts in Node::names
+  std::uint32_t at;         ///< where its name starts in Read::names
   std::uint32_t size;       ///< its name's length; its short name follows it
   std::uint32_t shortSize;  ///< the short name's length
   std::uint8_t flags;
 };
 
+struct Node;
+
+/// What a thread read of a folder ahead of the writer: its first entries, and where it did not
+/// reach the end, the listing to go on with.
+struct Read {
+  std::vector<Entry> entries;
+  std::string names;
+  std::unique_ptr<platform::DirectorySearch> search;
+  platform::SystemError error;  ///< where the listing ended with a failure
+};
+
 /// A folder of the tree: known once its parent's listing gave it, then opened and listed, ahead
-/// of the writer or by it, then taken by the writer in the walk's order.
+/// of the writer or by it, then taken by the writer in the walk's order. Shared by the list, the
+/// thread that lists it, the writer and its own subfolders (`refs`); every field is the mutex's.
 struct Node {
   enum class Stage : std::uint8_t { kWaiting, kListing, kListed, kTaken, kDropped };
   enum class Outcome : std::uint8_t { kListed, kNotEntered, kNotListed };
 
   std::string name;
   std::string shortName;
-  /// Its place in the walk: the index of each folder on the way down to it among its parent's
-  /// subfolders. One folder comes before another in the walk where its key is less.
-  std::vector<std::uint32_t> key;
+  Node* parent = nullptr;
+  std::uint32_t depth = 0;
   Stage stage = Stage::kWaiting;
-  /// Set by the thread that listed it, as it hands it on: the writer's look without the lock.
-  std::atomic<bool> listed{false};
-
-  std::shared_ptr<platform::Folder> parent;  ///< until it is opened
-  std::shared_ptr<platform::Folder> folder;  ///< while a subfolder is still to open, or listed
-  platform::FolderId id;
   Outcome outcome = Outcome::kListed;
+  bool writerLists = false;  ///< left to the writer: no thread could hold its listing open
+  bool leftOpen = false;     ///< its listing, read ahead in part, holds its folder open
+
+  // Its place in the walk's list of folders not yet taken.
+  Node* prev = nullptr;
+  Node* next = nullptr;
+  /// Where the subfolders its listing gives from here on go: before this node of the list, the
+  /// first after the folders below it; null, at the list's end.
+  Node* after = nullptr;
+
+  std::uint32_t refs = 0;
+  std::uint32_t users = 0;     ///< of `folder`: a listing, or the opening of a subfolder
+  std::uint32_t unopened = 0;  ///< subfolders still to open from `folder`
+  std::unique_ptr<platform::Folder> folder;  ///< while open
+  platform::FolderId id;
+  bool known = false;           ///< `id` is set: a folder reopened must be the same
   platform::SystemError error;  ///< why it could not be entered or listed
-
-  // The first entries of its listing, read ahead; `search` gives the rest, where it did not end.
-  std::vector<Entry> entries;
-  std::string names;
-  std::unique_ptr<platform::DirectorySearch> search;
-  platform::SystemError listingError;  ///< where the listing ended with a failure
-  std::size_t bytes = 0;               ///< held for it, counted against the window
-
-  /// Its subfolders to walk, in listing order; each let go of once the writer took it.
-  std::vector<std::shared_ptr<Node>> children;
-};
-
-/// For a heap whose top is the folder that comes first.
-struct Later {
-  bool operator()(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) const {
-    return b->key < a->key;
-  }
+  std::unique_ptr<Read> read;   ///< ahead of the writer
+  std::size_t bytes = 0;        ///< held for it against the window's bytes, until taken
 };
 
 }  // namespace ahead
@@ -80,8 +87,11 @@ class Listing final : public platform::DirectorySearch {
  public:
   /// A working directory's search, outside a tree.
   explicit Listing(std::unique_ptr<platform::DirectorySearch> search) : m_live(std::move(search)) {}
-  /// A folder of a tree.
-  Listing(ListingAhead& ahead, std::shared_ptr<ahead::Node> node);
+  /// A folder of a tree, taken by the writer.
+  Listing(ListingAhead& ahead, ahead::Node& node);
+  ~Listing() override;
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
 
   bool Next(std::string& name, platform::SystemError& error) override;
   bool NameIsExact() const override;
@@ -93,97 +103,113 @@ class Listing final : public platform::DirectorySearch {
 
  private:
   ListingAhead* m_ahead = nullptr;
-  std::shared_ptr<ahead::Node> m_node;
+  ahead::Node* m_node = nullptr;
+  std::unique_ptr<ahead::Read> m_read;
   std::unique_ptr<platform::DirectorySearch> m_live;
+  /// Subfolders the live listing found, not yet handed on: name, short name.
+  std::vector<std::pair<std::string, std::string>> m_found;
+  bool m_handedOn = false;
   std::size_t m_at = 0;
   const ahead::Entry* m_entry = nullptr;  ///< the entry given, where it was read ahead
   bool m_kept = false;
   bool m_ended = false;
 };
 
-/// The threads that list a tree's folders ahead of the writer, in the order it will take them:
-/// always the first folder still waiting in the walk's order, however many it has found. Each
-/// folder is opened from its parent by name, as the walk would. The folders listed ahead and not
-/// yet taken are bounded, in number and in bytes, so memory stays flat however large the tree;
-/// the writer lists a folder itself where no thread has begun it. Threads start with the first
-/// subfolder found, so a tree of one folder starts none: a few, and all of them once listings turn
-/// out slow; the destructor stops and joins them.
+/// The threads that list a tree's folders ahead of the writer. The folders known and not yet
+/// taken are one list in the walk's order, a folder's subfolders right after it, so that the
+/// folders below one are one range of it; the threads list the first folders of that list
+/// (kWindow of them, within kWindowBytes), so the writer's next folder is always among those being
+/// listed. Each folder is opened from its parent by name, as the walk would, and held open only
+/// while a listing or a subfolder still to open needs it: within a budget of descriptors that
+/// leaves room for the rest of the process; a folder closed to keep to it is opened again from
+/// the nearest one open, and must be the same. Threads start with the first subfolder found, so a
+/// tree of one folder starts none; the destructor stops and joins them.
 class ListingAhead {
  public:
-  /// Folders listed ahead and not yet taken, at most; and the bytes their listings hold.
   static constexpr std::size_t kWindow = 256;
   static constexpr std::size_t kWindowBytes = std::size_t{4} * 1024 * 1024;
 
   /// `threads`: how many list at once beside the writer; 0 lists each folder as the writer
-  /// reaches it.
-  explicit ListingAhead(unsigned threads);
+  /// reaches it. `budget`: how many folders may be open at once.
+  ListingAhead(unsigned threads, std::size_t budget);
   ~ListingAhead();
   ListingAhead(const ListingAhead&) = delete;
   ListingAhead& operator=(const ListingAhead&) = delete;
 
-  /// The top folder, opened and its search started by the walk: taken, listed by the writer.
-  std::shared_ptr<ahead::Node> Top(std::unique_ptr<platform::Folder> folder,
-                                   std::unique_ptr<platform::DirectorySearch> search);
-  /// The subfolder `index` of `parent`, which the writer has listed to its end, once it is
-  /// opened and its listing started: waited for where a thread lists it, listed here where none
-  /// has begun it. Its outcome tells whether it was.
-  std::shared_ptr<ahead::Node> Take(ahead::Node& parent, std::size_t index);
-  /// `node`, taken, is not walked: what was found ahead below it is let go of.
-  void Drop(const std::shared_ptr<ahead::Node>& node);
-  /// What the writer is done with (a folder, a node), closed and freed by a thread that is awake
-  /// anyway: the system's calls to close a folder are not the writer's time.
-  void LetGo(std::shared_ptr<void> done);
+  /// The top folder, opened by the walk and its listing started, taken by the writer.
+  ahead::Node* Top(std::unique_ptr<platform::Folder> folder,
+                   std::unique_ptr<platform::DirectorySearch> search);
+  /// The next folder in the walk's order, taken by the writer: listed ahead, waited for where a
+  /// thread lists it, or opened here where none has begun it; its outcome tells which. Null at the
+  /// walk's end.
+  ahead::Node* Next();
+  /// The writer is done with `node`, which it took: where it was not walked (met twice), what was
+  /// found below it is dropped with it.
+  void Release(ahead::Node* node, bool drop);
+  /// The folder of `node`, taken by the writer, listed again from its start.
+  std::unique_ptr<platform::DirectorySearch> ListAgain(ahead::Node& node,
+                                                        platform::SystemError& error);
+
+  /// How many folders may be open at once for a walk: what the process may open, less what it
+  /// holds and what the rest of a generation needs.
+  static std::size_t Budget();
 
  private:
   friend class Listing;
+  using Node = ahead::Node;
+  enum class Opened { kOpened, kFailed, kNoRoom };
 
-  /// A subfolder that the writer's own reading of `parent` found.
-  void Found(ahead::Node& parent, const std::string& name, std::string shortName);
-  std::size_t Wanted(std::size_t added);
-  void Wake(std::size_t threads);
-  void Push(std::shared_ptr<ahead::Node> node);
-  bool AnyWaiting();
-  std::shared_ptr<ahead::Node> Pop();
-  void StartThreads();
-  bool StartThread();
+  // What to let go of once the mutex is let go of: a node's listing may hold the system's handle.
+  struct Later {
+    std::vector<Node*> free;
+  };
+
+  void Found(Node& parent, std::vector<std::pair<std::string, std::string>>& found, bool letGo);
+  Node* NewChild(Node& parent, const std::string& name, std::string shortName);
+  Node* NewMarker(const Node& owner, Node* before);
+  void Insert(Node* node, Node* before);
+  void Unlink(Node* node);
+  void Unref(Node* node, Later& later);
+  void LeftParent(Node& parent);
+  void Close(Node& node);
+  void Use(Node& node);
+  void Unuse(Node& node);
+  void DropRead(Node& node);
+  bool Slot(bool writer);
+  Opened Open(Node& node, bool writer, platform::SystemError& error);
+  Opened OpenFrom(Node& child, Node& parent, bool writer, platform::SystemError& error);
+  void Settle(Node& node, Node::Stage stage);
+  void Take(Node& node);
+  Node* Pick();
+  bool List(Node& node);
+  void ReadAhead(Node& node, ahead::Read& read);
+  bool Grow(Node& node);
+  void Finish(Node& node, std::unique_ptr<ahead::Read> read);
+  void StartThreads(unsigned count);
   static void Run(void* self);
   void Work();
-  /// Opens `node` from its parent and starts its listing; with `readAhead`, reads its first
-  /// entries too, and the subfolders among them.
-  static void Open(ahead::Node& node, bool readAhead,
-                   std::vector<std::shared_ptr<ahead::Node>>* children);
-  static void LetGo(ahead::Node& node);
-  void HandOver(std::vector<std::shared_ptr<void>>& done);
-  /// `done`: where the mutex is held, what to let go of once it is not.
-  std::size_t Taken(const ahead::Node& node, std::vector<std::shared_ptr<void>>* done);
-  std::size_t WakeHeldBack();
-  void PopStale(std::vector<std::shared_ptr<void>>& done);
 
   unsigned m_threadsWanted;
-  std::size_t m_window;  ///< kWindow, or fewer where the process may hold few folders open
+  std::size_t m_budget;
   platform::Mutex m_mutex;
   platform::Condition m_work;   ///< threads wait here for a folder to list
-  platform::Condition m_taken;  ///< the writer waits here for the folder it takes
-  /// The folders known and not yet listed, the first in the walk's order on top.
-  std::vector<std::shared_ptr<ahead::Node>> m_waiting;
-  // Changed under the lock, but for the writer's taking of a folder listed.
-  std::atomic<std::size_t> m_ahead{0};  ///< folders being listed or listed by threads, not taken
-  std::atomic<std::size_t> m_bytes{0};  ///< what the listed ones hold
-  std::size_t m_idle = 0;               ///< threads waiting for work
-  std::size_t m_woken = 0;              ///< of those, woken and not yet running
-  // The last listings, a bit each: 1 where slow, and where long.
-  std::uint16_t m_recentSlow = 0;
-  std::uint16_t m_recentLong = 0;
-  const ahead::Node* m_awaited = nullptr;
-  std::atomic<bool> m_heldBack{false};  ///< a thread waits for the window, not for work
+  platform::Condition m_ready;  ///< the writer waits here for the folder it takes
+  Node* m_front = nullptr;
+  Node* m_back = nullptr;
+  /// Every folder of the list before m_hint is being listed or listed: where a thread looks first.
+  Node* m_hint = nullptr;
+  std::size_t m_hintAt = 0;  ///< its place in the list
+  std::size_t m_open = 0;  ///< folders open
+  std::size_t m_bytes = 0;
+  std::size_t m_searchesLeft = 0;  ///< listings read ahead in part, each holding its folder open
+  /// Open folders no one uses, by depth: the shallowest is closed first, as the one needed last.
+  std::set<std::pair<std::uint32_t, Node*>> m_idle;
+  Node* m_awaited = nullptr;
+  std::size_t m_sleeping = 0;  ///< threads waiting for work
   bool m_stop = false;
-  bool m_startFailed = false;  ///< the system started no more threads: none is asked again
-  // The writer's own: threads were started, and some run, to let go of what it is done with.
-  bool m_started = false;
-  bool m_threadsStarted = false;
+  bool m_slow = false;  ///< a listing took a share's time: every thread is started
+  bool m_startFailed = false;
   std::vector<std::unique_ptr<platform::Thread>> m_threads;
-  std::vector<std::shared_ptr<void>> m_writerLetGo;  ///< the writer's own, handed over at its lock
-  std::vector<std::shared_ptr<void>> m_letGo;        ///< for a thread to let go of
 };
 
 }  // namespace programfile

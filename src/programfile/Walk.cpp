@@ -14,8 +14,17 @@ Walk::Walk(platform::FileSystem& fileSystem, bool recursive, bool longNames,
       m_longNames(longNames),
       m_levels(1),
       m_names(directory),
-      m_ahead(threads) {
+      m_ahead(threads, recursive ? ListingAhead::Budget() : 0) {
   m_levels[0].path = std::move(top);
+}
+
+Walk::~Walk() {
+  // The listing hands on what it found, and the writer lets go of its folders, before the threads
+  // are stopped.
+  m_listing.reset();
+  for (Level& level : m_levels) {
+    if (level.node) m_ahead.Release(level.node, false);
+  }
 }
 
 bool Walk::Start(platform::SystemError& error) {
@@ -33,61 +42,60 @@ bool Walk::Start(platform::SystemError& error) {
   if (!search) return false;
   m_walked.Add(folder->Id());
   m_levels[0].node = m_ahead.Top(std::move(folder), std::move(search));
-  m_listing = std::make_unique<Listing>(m_ahead, m_levels[0].node);
+  m_listing = std::make_unique<Listing>(m_ahead, *m_levels[0].node);
   return true;
 }
 
 std::unique_ptr<platform::DirectorySearch> Walk::ListAgain(platform::SystemError& error) const {
-  return m_recursive ? m_levels.back().node->folder->FindEntries(kSearchPattern, false, error)
+  return m_recursive ? m_ahead.ListAgain(*m_levels.back().node, error)
                      : m_fileSystem.FindEntries(kSearchPattern, error);
 }
 
 bool Walk::NextFolder(Findings& findings) {
-  // The first subfolder still to walk, of the deepest folder that has one. Its listing has
-  // ended, so it has all it has.
-  while (!m_levels.empty() && !m_listing) {
-    Level& parent = m_levels.back();
-    if (!parent.node || parent.next == parent.node->children.size()) {
-      if (parent.node) m_ahead.LetGo(std::move(parent.node));
+  if (!m_recursive) return false;
+  while (ahead::Node* node = m_ahead.Next()) {
+    // Depth first: its parent is on the way down to the folder listed last.
+    while (m_levels.back().node != node->parent) {
+      m_ahead.Release(m_levels.back().node, false);
       m_levels.pop_back();
-      continue;
     }
-    Enter(parent, findings);
+    if (Enter(node, findings)) return true;
+    if (m_failure.code != 0) return false;
   }
-  return m_listing != nullptr;
+  return false;
 }
 
-bool Walk::Enter(Level& parent, Findings& findings) {
+bool Walk::Enter(ahead::Node* node, Findings& findings) {
   using Outcome = ahead::Node::Outcome;
-  const std::size_t index = parent.next++;
-  const ahead::Node& sub = *parent.node->children[index];
-  FolderPath path = SubfolderPath(parent.path, sub.name, sub.shortName, m_longNames);
-  std::shared_ptr<ahead::Node> node = m_ahead.Take(*parent.node, index);
-  if (parent.next == parent.node->children.size()) {
-    // Only the folders on the way down to the one listed, and those listed ahead, stay open.
-    m_ahead.LetGo(std::move(parent.node->folder));
-    std::vector<std::shared_ptr<ahead::Node>>().swap(parent.node->children);
-    parent.next = 0;
+  const Level& parent = m_levels.back();
+  FolderPath path = SubfolderPath(parent.path, node->name, node->shortName, m_longNames);
+  if (node->outcome != Outcome::kListed && platform::IsOutOfDescriptors(node->error)) {
+    // Not the folder's fault: a folder left out for it would be the walk's own.
+    m_failure = node->error;
+    m_ahead.Release(node, true);
+    return false;
   }
   if (node->outcome == Outcome::kNotEntered) {
     findings.unreadFolders.Add(UnreadFolder{path.relative, node->error});
+    m_ahead.Release(node, true);
     return false;
   }
   if (!m_walked.Add(node->id)) {
     findings.foldersMetTwice.Add(path.relative);
-    m_ahead.Drop(node);
+    m_ahead.Release(node, true);
     return false;
   }
   if (node->outcome == Outcome::kNotListed) {
     findings.unreadFolders.Add(UnreadFolder{path.relative, node->error});
+    m_ahead.Release(node, true);
     return false;
   }
   Level child;
   child.path = std::move(path);
   child.path.record = m_names.Add(parent.path.record, node->name);
-  m_listing = std::make_unique<Listing>(m_ahead, node);
-  child.node = std::move(node);
+  child.node = node;
   m_levels.push_back(std::move(child));  // `parent` goes stale here
+  m_listing = std::make_unique<Listing>(m_ahead, *node);
   return true;
 }
 

@@ -44,6 +44,9 @@ class Walk {
   /// tree's folders ahead of the writer.
   Walk(platform::FileSystem& fileSystem, bool recursive, bool longNames,
        const std::string& directory, FolderPath top, unsigned threads = 0);
+  ~Walk();
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
 
   /// Opens the working directory and starts its listing; false with `error` where it cannot.
   bool Start(platform::SystemError& error);
@@ -75,19 +78,21 @@ class Walk {
   /// The folders' full paths, by FolderPath::record.
   const FolderNames& Names() const { return m_names; }
 
-  /// Starts the listing of the next folder in depth-first order; false where none is left. The
-  /// subfolders it could not enter or list, or reached again, it tells in `findings`.
+  /// Starts the listing of the next folder in depth-first order; false where none is left, or
+  /// where the walk cannot go on (Failure). The subfolders it could not enter or list, or reached
+  /// again, it tells in `findings`.
   bool NextFolder(Findings& findings);
+  /// Why the walk could not go on, where it could not: the process may open too few files.
+  const platform::SystemError& Failure() const { return m_failure; }
 
  private:
   struct Level {
-    std::shared_ptr<ahead::Node> node;  ///< its folder let go once no subfolder is left to open
-    std::size_t next = 0;               ///< its subfolder to walk next
+    ahead::Node* node = nullptr;  ///< the writer's, until the walk leaves it
     FolderPath path;
   };
 
-  /// Starts listing the next subfolder of the deepest folder; false where it is not walked.
-  bool Enter(Level& parent, Findings& findings);
+  /// Starts listing `node`, the next folder in the walk's order; false where it is not walked.
+  bool Enter(ahead::Node* node, Findings& findings);
 
   platform::FileSystem& m_fileSystem;
   bool m_recursive;
@@ -96,7 +101,8 @@ class Walk {
   std::unique_ptr<Listing> m_listing;
   FolderNames m_names;
   FoldersWalked m_walked;
-  ListingAhead m_ahead;  ///< last, so that its threads end before what they list is let go of
+  platform::SystemError m_failure;
+  mutable ListingAhead m_ahead;  ///< a folder listed again may need opening again
 };
 
 }  // namespace programfile

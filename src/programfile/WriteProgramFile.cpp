@@ -73,6 +73,10 @@ Step WriteFolders(Writer& writer) {
       return Step::kCancelled;
     }
     ++report.foldersWalked;
+    if (platform::IsOutOfDescriptors(listing)) {
+      report.error = listing;
+      return Step::kTooFewOpenFiles;
+    }
     if (listing.code != 0) {
       // A list cut short would silently drop drawings: for the top folder that is a failure, not
       // a shorter file; below it, the folder is told.
@@ -84,6 +88,10 @@ Step WriteFolders(Writer& writer) {
     }
     if (!writer.pace.Tell(false)) return Step::kCancelled;
   } while (writer.walk.NextFolder(report));
+  if (writer.walk.Failure().code != 0) {
+    report.error = writer.walk.Failure();
+    return Step::kTooFewOpenFiles;
+  }
   return Step::kNone;
 }
 
