@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "programfile/ListingAhead.h"
 #include "programfile/WriteProgramFile.h"
 #include "support/CutShortListing.h"
 #include "support/ForwardingFileSystem.h"
@@ -50,12 +51,26 @@ struct Faults {
   std::function<int(const std::string& path)> opening;
   /// Entries a folder's listing gives before it fails with EIO; 0: it does not.
   std::function<std::size_t(const std::string& path)> cutAfter;
+  /// Where not null: the folders open now, and the most that were at once.
+  std::atomic<std::size_t>* open = nullptr;
+  std::atomic<std::size_t>* most = nullptr;
 };
 
 class FaultyFolder final : public platform::Folder {
  public:
   FaultyFolder(std::unique_ptr<platform::Folder> real, std::string path, const Faults& faults)
-      : m_real(std::move(real)), m_path(std::move(path)), m_faults(faults) {}
+      : m_real(std::move(real)), m_path(std::move(path)), m_faults(faults) {
+    if (!m_faults.open) return;
+    const std::size_t now = ++*m_faults.open;
+    std::size_t seen = m_faults.most->load();
+    while (now > seen && !m_faults.most->compare_exchange_weak(seen, now)) {
+    }
+  }
+  ~FaultyFolder() override {
+    if (m_faults.open) --*m_faults.open;
+  }
+  FaultyFolder(const FaultyFolder&) = delete;
+  FaultyFolder& operator=(const FaultyFolder&) = delete;
 
   std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern, bool subfolders,
                                                          platform::SystemError& error) override {
@@ -165,6 +180,37 @@ TEST_P(ListingAheadTest, WritesTheFileOfAWalkThatListsOneFolderAtATime) {
   }
 }
 
+void WideTree(const fs::path& top, int projects, int parts) {
+  for (int i = 0; i < projects; ++i) {
+    for (int j = 0; j < parts; ++j) {
+      const fs::path part = top / ("p" + std::to_string(i)) / ("part" + std::to_string(j));
+      Touch(part / "A.asc");
+      Touch(part / ("B" + std::to_string(j) + ".asc"));
+    }
+  }
+}
+
+// Each level created before its side folder, so that listings give the deeper one first as often
+// as the side one.
+void ChainWithSides(const fs::path& top, int depth) {
+  fs::path at = top;
+  for (int level = 0; level < depth; ++level) {
+    Touch(at / ("L" + std::to_string(level) + ".asc"));
+    fs::create_directories(at / "d");
+    Touch(at / "side" / ("S" + std::to_string(level) + ".asc"));
+    at /= "d";
+  }
+}
+
+void Balanced(const fs::path& at, int width, int depth) {
+  if (depth == 0) return;
+  for (int i = 0; i < width; ++i) {
+    const fs::path below = at / ("f" + std::to_string(i));
+    Touch(below / ("X" + std::to_string(i) + ".asc"));
+    Balanced(below, width, depth - 1);
+  }
+}
+
 // Subfolders spread through a folder of `files` entries, so that some come after the part of
 // its listing that is read ahead.
 void LargeFolderWithSubfolders(const fs::path& at, int files, int subfolders) {
@@ -241,6 +287,15 @@ INSTANTIATE_TEST_SUITE_P(
                               Touch(top / ("f" + std::to_string(i)) / "x" / "same.ASC");
                             }
                           },
+                          {}},
+                    // 8 projects of 120 parts: most of the list waits below the first ones.
+                    Shape{"Wide",
+                          [](const fs::path& top) { WideTree(top, 8, 120); },
+                          {}},
+                    // A folder's subfolders walked long after it was listed: its side folder
+                    // comes after all that is below the next level.
+                    Shape{"DeepChainWithSideFolders",
+                          [](const fs::path& top) { ChainWithSides(top, 300); },
                           {}},
                     Shape{"NoSubfolder",
                           [](const fs::path& top) {
@@ -348,6 +403,57 @@ int WalkAll(const fs::path& top, std::size_t expected, std::size_t metTwice = 0)
   if (report.foldersMetTwice.count != metTwice) return 12;
   return report.drawingCount == expected ? 0 : 13;
 }
+
+struct BudgetCase {
+  const char* label;
+  std::function<void(const fs::path& top)> build;
+};
+
+class ListingAheadBudgetTest : public testing::TestWithParam<BudgetCase> {};
+
+// However few descriptors the process may hold, the whole tree is walked, in the same order, and
+// never more folders are open than the walk's budget allows.
+TEST_P(ListingAheadBudgetTest, EveryFolderIsWalkedWithinTheDescriptorsThereAre) {
+  TempDir dir;
+  const fs::path top = dir / "tree";
+  fs::create_directory(top);
+  GetParam().build(top);
+  const std::string expected = WalkWith(top, 0).file;
+  ASSERT_NE(expected.find("E : END"), std::string::npos);
+
+  for (const std::size_t descriptors : {16, 20, 32, 64, 128, 512}) {
+    SCOPED_TRACE(std::to_string(descriptors) + " descriptors");
+    const fs::path out = dir / ("out" + std::to_string(descriptors) + ".prg");
+    std::size_t budget = 0;
+    const int status = InAChild(descriptors, 0, [&] {
+      if (chdir(top.c_str()) != 0) return 14;
+      std::atomic<std::size_t> open{0};
+      std::atomic<std::size_t> most{0};
+      Faults counted;
+      counted.open = &open;
+      counted.most = &most;
+      FaultyTree tree(counted);
+      budget = programfile::ListingAhead::Budget();
+      programfile::Options options;
+      options.recursive = true;
+      options.outputPath = out.string();
+      const programfile::Report report = programfile::WriteProgramFile(tree, options);
+      if (!report.Succeeded()) return 10;
+      if (!report.unreadFolders.empty()) return 11;
+      if (open.load() != 0) return 15;  // a folder left open
+      return most.load() <= budget ? 0 : 16;
+    });
+    EXPECT_EQ(status, 0) << "10: failed, 11: a folder left out, 15: left open, 16: above budget";
+    EXPECT_EQ(ReadFile(out), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ListingAheadBudgetTest,
+    testing::Values(BudgetCase{"DeepChain", [](const fs::path& top) { ChainWithSides(top, 400); }},
+                    BudgetCase{"Wide", [](const fs::path& top) { WideTree(top, 8, 150); }},
+                    BudgetCase{"Balanced", [](const fs::path& top) { Balanced(top, 10, 3); }}),
+    [](const testing::TestParamInfo<BudgetCase>& row) { return row.param.label; });
 
 // A folder that nobody may reach and write in, wherever the build tree lies: /tmp's own.
 class NobodysFolder {
