@@ -497,8 +497,9 @@ ahead::Node* ListingAhead::Pick() {
   return node;
 }
 
+// With the mutex held. None once stopping: the destructor joins those there are.
 void ListingAhead::StartThreads(unsigned count) {
-  while (m_threads.size() < count) {
+  while (m_threads.size() < count && !m_stop) {
     auto thread = std::make_unique<platform::Thread>();
     // Where the system starts fewer, the writer lists what they do not.
     if (!thread->Start(&ListingAhead::Run, this)) {
