@@ -272,6 +272,10 @@ ListingAhead::Opened ListingAhead::Open(Node& node, bool writer, platform::Syste
     Unuse(*at);
     if (opened != Opened::kOpened) return opened;
     at = *below;
+    if (m_stop && at != &node) {
+      Unuse(*at);
+      return Opened::kNoRoom;
+    }
   }
   return Opened::kOpened;
 }
@@ -552,7 +556,8 @@ void ListingAhead::Work() {
 bool ListingAhead::List(Node& node) {
   using Stage = Node::Stage;
   const Opened opened = Open(node, false, node.error);
-  if (opened == Opened::kNoRoom || node.stage == Stage::kDropped) {
+  // Stopping, it is not listed: a cancel waits for no more than the call under way.
+  if (opened == Opened::kNoRoom || node.stage == Stage::kDropped || m_stop) {
     m_bytes -= node.bytes;
     node.bytes = 0;
     if (opened == Opened::kOpened) Unuse(node);
