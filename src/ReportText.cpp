@@ -192,8 +192,13 @@ std::string Failure(const programfile::Report& report) {
     case Step::kWriteFile:
       return Formatted(IDS_FAILED_WRITE, path, reason);
     case Step::kListDirectory:
-    case Step::kTooFewOpenFiles:
       return Formatted(IDS_FAILED_LIST, Shown(report.directory), reason);
+    case Step::kTooFewOpenFiles:
+#ifdef _WIN32
+      return Formatted(IDS_TOO_FEW_OPEN_FILES_WINDOWS, Shown(report.directory), reason);
+#else
+      return Formatted(IDS_TOO_FEW_OPEN_FILES, Shown(report.directory), reason);
+#endif
     case Step::kReplaceFile:
       return Formatted(IDS_FAILED_REPLACE, path, reason);
     case Step::kOutputIsDrawing:

@@ -72,12 +72,12 @@ bool ChooseAnotherPlace(std::string& chosen) {
 }
 
 // Whether a generation for a place the user chose failed there, not at the drawings: another
-// place may then do.
+// place may then do. Too few open files is the process's lack, which no place answers.
 bool FailedAtThePlace(const programfile::Report& report) {
   using programfile::Step;
   const Step step = report.failedStep;
   return step != Step::kNone && step != Step::kReadDirectory && step != Step::kUnsafeDirectory &&
-         step != Step::kListDirectory && step != Step::kCancelled;
+         step != Step::kListDirectory && step != Step::kTooFewOpenFiles && step != Step::kCancelled;
 }
 
 // A chosen place that failed, told by the name the user gave it, before the choice comes back.

@@ -35,6 +35,7 @@
 #include "support/GeneratorChild.h"
 #include "support/ProgramFileText.h"
 #include "support/TestSupport.h"
+#include "support/TooFewFiles.h"
 #include "vornex.h"
 #include "vornexDlg.h"
 
@@ -565,6 +566,87 @@ INSTANTIATE_TEST_SUITE_P(
         ElsewhereCase{"APlaceThatFailsThenAGoodOne", QMessageBox::Yes, true, "other.prg"},
         ElsewhereCase{"APlaceThatFailsThenCancel", QMessageBox::Yes, false, "other.prg"}),
     [](const testing::TestParamInfo<ElsewhereCase>& row) { return row.param.label; });
+
+// A tree with a folder that the system will not open for want of descriptors, however few the
+// walk holds: the box says that the program may open too few files and what to do, and nothing is
+// changed. No place elsewhere does better: the save dialog does not come back for another.
+constexpr const char* kTooFewOpenFiles =
+    "无法生成vornex.prg：无法遍历文件夹@及其子文件夹，本程序可同时打开的文件太少。\n请提高可同时"
+    "打开的文件数的上限（ulimit -n），然后再次生成。\n原因：Too many open "
+    "files\n原有的文件没有改动。";
+
+void MakeTreeWithARefusedFolder(const TempDir& dir) {
+  WriteFile(dir / "A1.asc", "drawing");
+  for (const char* folder : {"part1", "part2", "part2/refused", "part3"}) {
+    testsupport::MakeDirectory(dir / folder);
+    WriteFile(dir / (std::string(folder) + "/" + std::filesystem::path(folder).filename().string() +
+                     ".asc"),
+              "drawing");
+  }
+}
+
+class DialogOpenFilesLimitTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    MakeTreeWithARefusedFolder(m_dir);
+    m_dlg.m_options.recursive = true;
+  }
+  void TearDown() override { testsupport::RefuseOpeningFolder("", 0); }
+};
+
+TEST_F(DialogOpenFilesLimitTest, AFolderTheSystemWillNotOpenFailsTheTreeAndKeepsTheOldFile) {
+  WriteFile(m_dir / "vornex.prg", "old");
+  const std::set<std::string> before = ListNames(m_dir.Path());
+  testsupport::RefuseOpeningFolder("refused", EMFILE);
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+  testsupport::RefuseOpeningFolder("", 0);
+
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  EXPECT_EQ(m_boxes.Seen()[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(m_boxes.Seen()[0].text.toStdString(),
+            testsupport::Filled(kTooFewOpenFiles, {{"@", m_dir.Path()}}));
+  EXPECT_EQ(ReadFile(m_dir / "vornex.prg"), "old");
+  EXPECT_EQ(ListNames(m_dir.Path()), before);
+}
+
+class DialogOpenFilesLimitElsewhereTest : public DialogElsewhereTest {
+ protected:
+  void SetUp() override {
+    MakeTreeWithARefusedFolder(m_dir);
+    m_dlg.m_options.recursive = true;
+    DialogElsewhereTest::SetUp();
+  }
+  void TearDown() override {
+    testsupport::RefuseOpeningFolder("", 0);
+    DialogElsewhereTest::TearDown();
+  }
+};
+
+TEST_F(DialogOpenFilesLimitElsewhereTest, APlaceElsewhereIsNotAskedForAgain) {
+  m_boxes.answer = QMessageBox::Yes;
+  // A place elsewhere, once; asked again, the user cancels.
+  m_boxes.onFileDialog = [&](QFileDialog* files) {
+    if (m_boxes.fileDialogs > 1) {
+      files->reject();
+      return;
+    }
+    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(m_elsewhere / "batch.prg"));
+    testsupport::RefuseOpeningFolder("refused", EMFILE);
+    static_cast<QDialog*>(files)->accept();
+  };
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+  testsupport::RefuseOpeningFolder("", 0);
+
+  EXPECT_EQ(m_boxes.fileDialogs, 1)
+      << "the save dialog came back, as if another place could give the walk more files";
+  ASSERT_EQ(m_boxes.Seen().size(), 2u) << "the question, then the failure";
+  EXPECT_EQ(m_boxes.Seen()[1].icon, QMessageBox::Critical);
+  EXPECT_EQ(m_boxes.Seen()[1].text.toStdString(),
+            testsupport::Filled(kTooFewOpenFiles, {{"@", m_dir.Path()}}));
+  EXPECT_TRUE(ListNames(m_elsewhere.Path()).empty()) << "nothing is written";
+}
 
 // Where the old file was set aside to make room (a replacement in two steps) and then could not
 // be put back, or removed, the box names where its bytes are; the C library's calls are made to

@@ -72,6 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "无法替换 /drawings/vornex.prg：REASON；原有的文件为此暂时改名为 "
                     "/drawings/vornex.prg.AbC123.tmp，但无法改回原名（WHY）：原有文件的内容在 "
                     "/drawings/vornex.prg.AbC123.tmp 中，新文件没有放到位"},
+        MessageCase{"TooFewOpenFiles", Step::kTooFewOpenFiles, false, false,
+                    "cannot walk the tree below /drawings: the process may open too few files at "
+                    "once (REASON); raise its limit (ulimit -n) and run vornexgen again; nothing "
+                    "was changed",
+                    "无法遍历文件夹 /drawings 及其子文件夹：本进程可同时打开的文件太少（REASON）；"
+                    "请提高这一上限（ulimit -n）后再次运行 vornexgen；没有改动任何文件"},
+        MessageCase{"ListDirectory", Step::kListDirectory, false, false,
+                    "cannot list the directory /drawings: REASON; nothing was changed",
+                    "无法读取目录 /drawings 中的文件列表：REASON；没有改动任何文件"},
         MessageCase{"OldFileLeftAside", Step::kNone, true, true,
                     "warning: the old file, set aside as /drawings/vornex.prg.AbC123.tmp to make "
                     "room for the new one, could not be removed: WHY; remove it by hand",

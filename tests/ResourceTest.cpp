@@ -147,10 +147,26 @@ TEST(ResourceTest, IconImageIsTheOneWindowsWouldLoad) {
 TEST(ResourceTest, StringTableHoldsTheMessagesInChinese) {
   EXPECT_EQ(String(AFX_IDP_FAILED_TO_LAUNCH_HELP), "启动帮助失败。");
   EXPECT_EQ(String(IDS_FAILED_WRITE).rfind("无法生成vornex.prg：", 0), 0u);
-  for (const UINT id : {IDS_FAILED_READ_DIRECTORY, IDS_FAILED_UNSAFE_DIRECTORY, IDS_FAILED_LIST,
-                        IDS_FAILED_REPLACE, IDS_FAILED_CREATE}) {
+  for (const UINT id :
+       {IDS_FAILED_READ_DIRECTORY, IDS_FAILED_UNSAFE_DIRECTORY, IDS_FAILED_LIST, IDS_FAILED_REPLACE,
+        IDS_FAILED_CREATE, IDS_TOO_FEW_OPEN_FILES, IDS_TOO_FEW_OPEN_FILES_WINDOWS}) {
     EXPECT_EQ(String(id).rfind("无法生成vornex.prg：", 0), 0u) << id;
   }
+  // Both platforms' words for too few open files name the folder and the reason, say what to do,
+  // and that the old file is as it was.
+  for (const UINT id : {IDS_TOO_FEW_OPEN_FILES, IDS_TOO_FEW_OPEN_FILES_WINDOWS}) {
+    const std::string text = String(id);
+    EXPECT_NE(text.find("文件夹%1及其子文件夹"), std::string::npos) << text;
+    EXPECT_NE(text.find("同时打开的文件太少"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n原因：%2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("然后再次生成"), std::string::npos) << text;
+    const std::string kept = "\n原有的文件没有改动。";
+    EXPECT_TRUE(text.size() > kept.size() &&
+                text.compare(text.size() - kept.size(), kept.size(), kept) == 0)
+        << text;
+  }
+  EXPECT_NE(String(IDS_TOO_FEW_OPEN_FILES).find("ulimit -n"), std::string::npos);
+  EXPECT_EQ(String(IDS_TOO_FEW_OPEN_FILES_WINDOWS).find("ulimit"), std::string::npos);
   EXPECT_NE(String(IDS_LEFT_OUT).find("%2"), std::string::npos);
 }
 

@@ -151,8 +151,20 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
     case Step::kWriteFile:
       return Fill(Tr("cannot write %1: %2; nothing was changed"), {target, reason});
     case Step::kListDirectory:
-    case Step::kTooFewOpenFiles:
       return Fill(Tr("cannot list the directory %1: %2; nothing was changed"), {directory, reason});
+    case Step::kTooFewOpenFiles:
+      // Nothing the tree did: the limit is the process's, and raising it is the remedy.
+#ifdef _WIN32
+      return Fill(Tr("cannot walk the tree below %1: the system lets this program open too few "
+                     "files at once (%2); close some other programs and run vornexgen again; "
+                     "nothing was changed"),
+                  {directory, reason});
+#else
+      return Fill(Tr("cannot walk the tree below %1: the process may open too few files at once "
+                     "(%2); raise its limit (ulimit -n) and run vornexgen again; nothing was "
+                     "changed"),
+                  {directory, reason});
+#endif
     case Step::kReplaceFile:
       return Fill(Tr("cannot replace %1: %2; nothing was changed"), {target, reason});
     case Step::kCancelled:

@@ -28,6 +28,9 @@
 #define IDS_FOLDER_NOT_WRITABLE 225
 #define IDS_PROGRAM_FILE_FILTER 226
 #define IDS_SAVED_ELSEWHERE 227
+// A walk the process's limit of open files stopped: its remedy on Linux, and on Windows.
+#define IDS_TOO_FEW_OPEN_FILES 266
+#define IDS_TOO_FEW_OPEN_FILES_WINDOWS 267
 // Saving elsewhere: an old file in the way, and a place chosen that failed.
 #define IDS_OLD_FILE_NOT_REPLACEABLE 263
 #define IDS_CHOSEN_FOLDER_REFUSED 264

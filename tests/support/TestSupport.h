@@ -110,6 +110,10 @@ struct RunOptions {
   std::string lang;
   /// NAME=VALUE entries set in the program's environment besides the test's own.
   std::vector<std::string> environment;
+  /// How many files the program may hold open (RLIMIT_NOFILE, its soft and hard limit), started
+  /// with standard input, output and error alone open, as `ulimit -n` in a shell starts it; 0:
+  /// the test's own limit, and what the test left open.
+  unsigned long openFilesLimit = 0;
 };
 
 /// Whether the C library has `locale` (zh_CN.UTF-8, say) to run a program in.

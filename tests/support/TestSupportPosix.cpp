@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,6 +166,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     close(outPipe[1]);
     close(errPipe[0]);
     close(errPipe[1]);
+    if (options.openFilesLimit != 0) {
+      const rlimit files{options.openFilesLimit, options.openFilesLimit};
+      if (close_range(3, ~0U, 0) != 0 || setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
+    }
     execv(program.c_str(), argv.data());
     _exit(127);
   }
