@@ -1,6 +1,8 @@
 // The sorting of the names a walk lists, and the paths its folders are written under.
 #include "programfile/NameSorting.h"
 
+#include <string_view>
+
 #include "programfile/Format.h"
 
 namespace programfile {
@@ -98,11 +100,13 @@ void CountFolder(Walk& walk, Findings& findings) {
   walk.Here().counted = true;
   ++findings.folderCount;
   // The folders above whose names are in these paths, and were not yet told.
-  walk.ForEachOnPath([&findings](FolderPath& above) {
+  walk.ForEachOnPath([&findings](FolderPath& above, std::string_view relative,
+                                  std::string_view relativeWritten) {
     if (above.tellShortForm) {
-      findings.shortNames.Add(Findings::ShortForm{above.relative, above.relativeWritten});
+      findings.shortNames.Add(
+          Findings::ShortForm{std::string(relative), std::string(relativeWritten)});
     }
-    if (above.tellRejected) findings.foldersIdeasRejects.Add(above.relative);
+    if (above.tellRejected) findings.foldersIdeasRejects.Add(std::string(relative));
     above.tellShortForm = above.tellRejected = false;
   });
 }

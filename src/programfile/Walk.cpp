@@ -16,6 +16,7 @@ Walk::Walk(platform::FileSystem& fileSystem, bool recursive, bool longNames,
       m_names(directory),
       m_ahead(threads, recursive ? ListingAhead::Budget() : 0) {
   m_levels[0].path = std::move(top);
+  m_levels[0].written = m_levels[0].path.written.size();
 }
 
 Walk::~Walk() {
@@ -55,10 +56,7 @@ bool Walk::NextFolder(Findings& findings) {
   if (!m_recursive) return false;
   while (ahead::Node* node = m_ahead.Next()) {
     // Depth first: its parent is on the way down to the folder listed last.
-    while (m_levels.back().node != node->parent) {
-      m_ahead.Release(m_levels.back().node, false);
-      m_levels.pop_back();
-    }
+    while (m_levels.back().node != node->parent) Pop();
     if (Enter(node, findings)) return true;
     if (m_failure.code != 0) return false;
   }
@@ -94,9 +92,34 @@ bool Walk::Enter(ahead::Node* node, Findings& findings) {
   child.path = std::move(path);
   child.path.record = m_names.Add(parent.path.record, node->name);
   child.node = node;
-  m_levels.push_back(std::move(child));  // `parent` goes stale here
+  Push(std::move(child));  // `parent` goes stale here
   m_listing = std::make_unique<Listing>(m_ahead, *node);
   return true;
+}
+
+void Walk::Push(Level level) {
+  FolderPath& above = m_levels.back().path;
+  level.written = level.path.written.size();
+  level.relative = level.path.relative.size();
+  level.relativeWritten = level.path.relativeWritten.size();
+  std::string().swap(above.written);
+  std::string().swap(above.relative);
+  std::string().swap(above.relativeWritten);
+  m_levels.push_back(std::move(level));
+}
+
+void Walk::Pop() {
+  Level left = std::move(m_levels.back());
+  m_levels.pop_back();
+  m_ahead.Release(left.node, false);
+  // The paths of the folder above begin those of the one left.
+  Level& above = m_levels.back();
+  above.path.written = std::move(left.path.written);
+  above.path.written.resize(above.written);
+  above.path.relative = std::move(left.path.relative);
+  above.path.relative.resize(above.relative);
+  above.path.relativeWritten = std::move(left.path.relativeWritten);
+  above.path.relativeWritten.resize(above.relativeWritten);
 }
 
 }  // namespace programfile

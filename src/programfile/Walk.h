@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -21,7 +22,7 @@ namespace programfile {
 struct FolderPath {
   std::string written;          ///< its path as drawing blocks write it
   std::string relative;         ///< below the top folder, as the system names it; "" for the top
-  std::string relativeWritten;  ///< the same as written
+  std::string relativeWritten;  ///< below the top folder, as drawing blocks write it
   std::uint32_t record = 0;     ///< in FolderNames
   bool accepted = true;         ///< whether I-Deas takes `written`
   /// Its own name told, once it is in a path written: written in its short form, or not taken.
@@ -70,10 +71,15 @@ class Walk {
   FolderPath& Here() { return m_levels.back().path; }
   const FolderPath& Here() const { return m_levels.back().path; }
   bool AtTop() const { return m_levels.size() == 1; }
-  /// Calls `visit` with each folder from the top down to the one listed last.
+  /// Calls `visit` with each folder from the top down to the one listed last, and its paths below
+  /// the top folder, as the system names it and as drawing blocks write it.
   template <typename Visit>
   void ForEachOnPath(Visit visit) {
-    for (Level& level : m_levels) visit(level.path);
+    const FolderPath& here = Here();
+    for (Level& level : m_levels) {
+      visit(level.path, std::string_view(here.relative).substr(0, level.relative),
+            std::string_view(here.relativeWritten).substr(0, level.relativeWritten));
+    }
   }
   /// The folders' full paths, by FolderPath::record.
   const FolderNames& Names() const { return m_names; }
@@ -86,10 +92,18 @@ class Walk {
   const platform::SystemError& Failure() const { return m_failure; }
 
  private:
+  /// Only the folder listed last keeps its paths: each folder above it, the length of its own,
+  /// which begin those (memory linear in depth, not its square).
   struct Level {
     ahead::Node* node = nullptr;  ///< the writer's, until the walk leaves it
     FolderPath path;
+    std::size_t written = 0;
+    std::size_t relative = 0;
+    std::size_t relativeWritten = 0;
   };
+
+  void Push(Level level);
+  void Pop();
 
   /// Starts listing `node`, the next folder in the walk's order; false where it is not walked.
   bool Enter(ahead::Node* node, Findings& findings);
