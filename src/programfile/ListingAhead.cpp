@@ -3,6 +3,7 @@
 #include "programfile/ListingAhead.h"
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <utility>
 
@@ -28,9 +29,10 @@ constexpr std::size_t kThreadSlots = 2;
 // Descriptors a generation needs besides the walk's: the new file, its folder, a spare.
 constexpr std::size_t kReserve = 6;
 // Threads started at first, as many as there are processors for: from memory, more would only
-// wait for each other. The rest start once a listing takes a disk's or a share's time.
+// wait for each other. The rest start once half the last 16 listings took a disk's or a share's
+// time, not a moment's delay of a busy machine.
 constexpr unsigned kThreadsFirst = 3;
-constexpr std::chrono::milliseconds kSlowListing{1};
+constexpr std::chrono::microseconds kSlowListing{250};
 // Subfolders the writer's own listing finds are handed on so many at a time, the first at once.
 constexpr std::size_t kHandOnAt = 8;
 
@@ -113,13 +115,14 @@ ListingAhead::ListingAhead(unsigned threads, std::size_t budget)
 
 ListingAhead::~ListingAhead() {
   {
-    platform::Locked locked(m_mutex);
+    Held held(*this);
     m_stop = true;
     m_work.WakeAll();
   }
   for (auto& thread : m_threads) thread->Join();
   Later later;
-  platform::Locked locked(m_mutex);
+  Held held(*this);
+  LetGoReleased(later);
   while (m_front) {
     Node* node = m_front;
     Unlink(node);
@@ -141,7 +144,7 @@ ahead::Node* ListingAhead::Top(std::unique_ptr<platform::Folder> folder,
   top->read = std::make_unique<ahead::Read>();
   top->read->search = std::move(search);
   m_open = 1;
-  platform::Locked locked(m_mutex);
+  Held held(*this);
   top->after = NewMarker(*top, nullptr);
   return top;
 }
@@ -175,21 +178,46 @@ void ListingAhead::Insert(Node* node, Node* before) {
   node->prev = before ? before->prev : m_back;
   (node->prev ? node->prev->next : m_front) = node;
   (before ? before->prev : m_back) = node;
-  m_hint = nullptr;  // a folder waiting may now come before it
-  m_hintAt = 0;
+  const bool waiting = node->stage == Node::Stage::kWaiting;
+  if (node->prev && !Behind(*node->prev)) return;  // after where the threads look
+  if (!waiting) {
+    node->passed = m_epoch;
+  } else {
+    WaitsAgain(*node);
+  }
+}
+
+// With the mutex held: `node`, waiting, comes before where the threads look: they look there
+// first. The folders between, passed, are so no more; where they are many, the threads look
+// from the front again.
+void ListingAhead::WaitsAgain(Node& node) {
+  node.passed = 0;
+  if (!m_hint) return;
+  Node* at = node.next;
+  for (int step = 0; at && at != m_hint && step < 64; ++step, at = at->next) at->passed = 0;
+  if (at == m_hint) {
+    m_hint = &node;
+  } else {
+    ++m_epoch;
+    m_hint = nullptr;
+  }
 }
 
 // With the mutex held.
 void ListingAhead::Unlink(Node* node) {
-  if (node == m_hint || node != m_front) {
-    m_hint = nullptr;
-    m_hintAt = 0;
-  } else if (m_hint) {
-    --m_hintAt;
-  }
+  if (node == m_hint) m_hint = node->next;
   (node->prev ? node->prev->next : m_front) = node->next;
   (node->next ? node->next->prev : m_back) = node->prev;
   node->prev = node->next = nullptr;
+}
+
+// With the mutex held: the folders the writer let go of since it last took the mutex.
+void ListingAhead::LetGoReleased(Later& later) {
+  for (Node* node : m_released) {
+    if (node->read) DropRead(*node);
+    Unref(node, later);
+  }
+  m_released.clear();
 }
 
 // With the mutex held: one holder less of `node`, and of its parent where it was the last.
@@ -211,11 +239,36 @@ void ListingAhead::LeftParent(Node& parent) {
 }
 
 // With the mutex held.
+// With the mutex held: closed once the mutex is let go of, which the system's call then does not
+// hold up; counted open until then.
 void ListingAhead::Close(Node& node) {
   if (!node.folder) return;
   m_idle.erase({node.depth, &node});
-  node.folder.reset();
-  --m_open;
+  m_closing.push_back(std::move(node.folder));
+}
+
+// Lets go of the mutex, and then closes the folders closed while it was held.
+void ListingAhead::Unlock() {
+  if (m_closing.empty()) {
+    m_mutex.Unlock();
+    return;
+  }
+  std::vector<std::unique_ptr<platform::Folder>> closing;
+  closing.swap(m_closing);
+  m_inFlight += closing.size();
+  m_mutex.Unlock();
+  const std::size_t closed = closing.size();
+  closing.clear();
+  m_open -= closed;
+  m_inFlight -= closed;
+}
+
+// With the mutex held, before it is let go of to wait: the folders closed meanwhile closed now,
+// as no one else will.
+void ListingAhead::CloseNow() {
+  const std::size_t closed = m_closing.size();
+  m_closing.clear();
+  m_open -= closed;
 }
 
 // With the mutex held.
@@ -252,23 +305,33 @@ void ListingAhead::DropRead(Node& node) {
 bool ListingAhead::Slot(bool writer) {
   const std::size_t limit = writer ? m_budget : m_budget - kWriterSlots;
   while (m_open >= limit) {
-    if (m_idle.empty()) return false;
-    Node& idle = *m_idle.begin()->second;
-    Close(idle);
+    if (!m_closing.empty()) {
+      CloseNow();
+    } else if (!m_idle.empty()) {
+      Close(*m_idle.begin()->second);
+    } else if (writer && m_inFlight > 0) {
+      // Another thread is closing folders: the writer's room is only late.
+      m_mutex.Unlock();
+      m_mutex.Lock();
+    } else {
+      return false;
+    }
   }
   ++m_open;
   return true;
 }
 
 // With the mutex held, which it lets go of while the system opens folders: `node`'s folder open
-// and used, opened where need be from the nearest folder above it that is open.
-ListingAhead::Opened ListingAhead::Open(Node& node, bool writer, platform::SystemError& error) {
+// and used, opened where need be from the nearest folder above it that is open. With `read`, a
+// folder opened here is read ahead in the same stretch without the mutex (`read->listed`).
+ListingAhead::Opened ListingAhead::Open(Node& node, bool writer, platform::SystemError& error,
+                                        ahead::Read* read) {
   std::vector<Node*> down;
   Node* at = &node;
   for (; !at->folder; at = at->parent) down.push_back(at);
   Use(*at);
   for (auto below = down.rbegin(); below != down.rend(); ++below) {
-    const Opened opened = OpenFrom(**below, *at, writer, error);
+    const Opened opened = OpenFrom(**below, *at, writer, error, *below == &node ? read : nullptr);
     Unuse(*at);
     if (opened != Opened::kOpened) return opened;
     at = *below;
@@ -282,7 +345,7 @@ ListingAhead::Opened ListingAhead::Open(Node& node, bool writer, platform::Syste
 
 // With the mutex held: `child` opened from `parent`, which is open and used.
 ListingAhead::Opened ListingAhead::OpenFrom(Node& child, Node& parent, bool writer,
-                                            platform::SystemError& error) {
+                                            platform::SystemError& error, ahead::Read* read) {
   if (child.folder) {  // by another thread meanwhile
     Use(child);
     return Opened::kOpened;
@@ -293,21 +356,25 @@ ListingAhead::Opened ListingAhead::OpenFrom(Node& child, Node& parent, bool writ
     return Opened::kFailed;
   }
   platform::Folder& from = *parent.folder;
-  m_mutex.Unlock();
+  const bool known = child.known;
+  const platform::FolderId id = child.id;
+  Unlock();
   platform::SystemError why;
   std::unique_ptr<platform::Folder> folder = from.OpenSubfolder(child.name, why);
-  m_mutex.Lock();
-  if (folder && child.known && !(folder->Id() == child.id)) {
+  if (folder && known && !(folder->Id() == id)) {
     // Put in its place since it was walked: not the folder whose subfolders are to be opened.
     folder.reset();
     why = platform::FolderGoneError();
   }
+  if (folder && read) Read(child, *folder, *read);
+  m_mutex.Lock();
   if (!folder || child.folder) {
     --m_open;
     if (!folder) {
       error = why;
       return Opened::kFailed;
     }
+    if (read) *read = ahead::Read();  // of a folder not kept
     folder.reset();
     Use(child);
     return Opened::kOpened;
@@ -326,8 +393,8 @@ ListingAhead::Opened ListingAhead::OpenFrom(Node& child, Node& parent, bool writ
 void ListingAhead::Settle(Node& node, Node::Stage stage) {
   node.stage = stage;
   if (stage == Node::Stage::kWaiting) {
-    m_hint = nullptr;  // waiting again, before where the threads looked
-    m_hintAt = 0;
+    if (Behind(node)) WaitsAgain(node);
+    --m_ahead;
   }
   if (m_awaited == &node) m_ready.WakeOne();
 }
@@ -335,19 +402,25 @@ void ListingAhead::Settle(Node& node, Node::Stage stage) {
 ahead::Node* ListingAhead::Next() {
   Later later;
   Node* node = nullptr;
-  bool wake = false;
+  std::size_t wake = 0;
   {
-    platform::Locked locked(m_mutex);
+    Held held(*this);
     // Only the writer takes from the front, and a thread puts what it finds after its own folder:
     // the folder waited for stays in front.
+    LetGoReleased(later);
     while ((node = m_front) && IsMarker(*node)) {
       Unlink(node);
       Unref(node, later);
     }
     if (node) Take(*node);
-    wake = m_sleeping > 0;
+    // Threads held back by the window are woken once a good part of it is free again, not for
+    // each folder taken.
+    if (m_heldBack && m_ahead <= kWindow * 3 / 4 && m_bytes <= kWindowBytes * 3 / 4) {
+      m_heldBack = false;
+      wake = m_sleeping;
+    }
   }
-  if (wake) m_work.WakeOne();
+  for (std::size_t i = 0; i < wake; ++i) m_work.WakeOne();
   for (Node* done : later.free) delete done;
   return node;
 }
@@ -357,6 +430,7 @@ void ListingAhead::Take(Node& node) {
   using Stage = Node::Stage;
   if (node.stage == Stage::kListing) {
     m_awaited = &node;
+    CloseNow();
     while (node.stage == Stage::kListing) m_ready.Wait(m_mutex);
     m_awaited = nullptr;
   }
@@ -364,17 +438,18 @@ void ListingAhead::Take(Node& node) {
   Unlink(&node);
   node.stage = Stage::kTaken;
   if (listed) {
+    --m_ahead;
     m_bytes -= node.bytes;
     node.bytes = 0;
     return;
   }
   // No thread began it: the writer lists it itself.
-  if (Open(node, true, node.error) != Opened::kOpened) {
+  if (Open(node, true, node.error, nullptr) != Opened::kOpened) {
     node.outcome = Node::Outcome::kNotEntered;
     return;
   }
   platform::Folder& folder = *node.folder;
-  m_mutex.Unlock();
+  Unlock();
   platform::SystemError error;
   std::unique_ptr<platform::DirectorySearch> search =
       folder.FindEntries(kSearchPattern, true, error);
@@ -391,13 +466,20 @@ void ListingAhead::Take(Node& node) {
 }
 
 void ListingAhead::Release(Node* node, bool drop) {
+  // A folder walked is let go of at the writer's next taking, which takes the mutex anyway.
+  if (!drop) {
+    m_released.push_back(node);
+    return;
+  }
   Later later;
   {
-    platform::Locked locked(m_mutex);
+    Held held(*this);
+    LetGoReleased(later);
     // The folders below one are the range of the list right after it, which the writer took.
-    while (drop && m_front && m_front->depth > node->depth) {
+    while (m_front && m_front->depth > node->depth) {
       Node* below = m_front;
       Unlink(below);
+      if (below->stage == Node::Stage::kListing || below->stage == Node::Stage::kListed) --m_ahead;
       if (below->stage != Node::Stage::kListing && below->read) DropRead(*below);
       below->stage = Node::Stage::kDropped;
       Unref(below, later);
@@ -413,7 +495,7 @@ void ListingAhead::Found(Node& parent, std::vector<std::pair<std::string, std::s
   Later later;
   std::size_t wake = 0;
   {
-    platform::Locked locked(m_mutex);
+    Held held(*this);
     for (auto& [name, shortName] : found) {
       Insert(NewChild(parent, name, std::move(shortName)), parent.after);
     }
@@ -432,7 +514,7 @@ void ListingAhead::Found(Node& parent, std::vector<std::pair<std::string, std::s
       StartThreads(std::min({m_threadsWanted, kThreadsFirst,
                              std::max(platform::ProcessorCount(), 2u) - 1}));
     }
-    wake = std::min(found.size(), m_sleeping);
+    wake = m_ahead < kWindow ? std::min(found.size(), m_sleeping) : 0;
   }
   found.clear();
   for (std::size_t i = 0; i < wake; ++i) m_work.WakeOne();
@@ -448,7 +530,7 @@ std::unique_ptr<platform::DirectorySearch> ListingAhead::ListAgain(Node& node,
         : m_ahead(ahead), m_node(node), m_search(std::move(search)) {}
     ~Again() override {
       m_search.reset();
-      platform::Locked locked(m_ahead.m_mutex);
+      Held held(m_ahead);
       m_ahead.Unuse(m_node);
     }
     Again(const Again&) = delete;
@@ -467,10 +549,10 @@ std::unique_ptr<platform::DirectorySearch> ListingAhead::ListAgain(Node& node,
     std::unique_ptr<platform::DirectorySearch> m_search;
   };
 
-  platform::Locked locked(m_mutex);
-  if (Open(node, true, error) != Opened::kOpened) return nullptr;
+  Held held(*this);
+  if (Open(node, true, error, nullptr) != Opened::kOpened) return nullptr;
   platform::Folder& folder = *node.folder;
-  m_mutex.Unlock();
+  Unlock();
   std::unique_ptr<platform::DirectorySearch> search =
       folder.FindEntries(kSearchPattern, false, error);
   m_mutex.Lock();
@@ -483,19 +565,24 @@ std::unique_ptr<platform::DirectorySearch> ListingAhead::ListAgain(Node& node,
 
 // With the mutex held: the first folder of the window that no one lists, taken to list.
 ahead::Node* ListingAhead::Pick() {
+  if (m_ahead >= kWindow || m_bytes + kByteStep > kWindowBytes) {
+    m_heldBack = true;
+    return nullptr;
+  }
   Node* node = m_hint ? m_hint : m_front;
-  std::size_t at = m_hint ? m_hintAt : 0;
-  while (node && at < kWindow && (node->stage != Node::Stage::kWaiting || node->writerLists)) {
-    node = node->next;
-    ++at;
+  Node* last = nullptr;
+  for (; node && (node->stage != Node::Stage::kWaiting || node->writerLists); node = node->next) {
+    node->passed = m_epoch;
+    last = node;
   }
-  if (node) {
-    m_hint = node;
-    m_hintAt = at;
+  if (!node) {
+    if (last) m_hint = last;
+    return nullptr;
   }
-  if (!node || at >= kWindow || m_bytes + kByteStep > kWindowBytes) return nullptr;
+  m_hint = node;
   node->stage = Node::Stage::kListing;
   ++node->refs;
+  ++m_ahead;
   node->bytes = kByteStep;
   m_bytes += kByteStep;
   return node;
@@ -518,32 +605,37 @@ void ListingAhead::Run(void* self) { static_cast<ListingAhead*>(self)->Work(); }
 
 void ListingAhead::Work() {
   Later later;
-  platform::Locked locked(m_mutex);
+  Held held(*this);
   while (!m_stop) {
     Node* node = Pick();
     if (!node) {
+      CloseNow();
       ++m_sleeping;
       m_work.Wait(m_mutex);
       --m_sleeping;
       continue;
     }
-    const bool more = m_sleeping > 0 && node->next && node->next->stage == Node::Stage::kWaiting;
+    const bool more = m_sleeping > 0 && m_ahead < kWindow && node->next &&
+                      node->next->stage == Node::Stage::kWaiting;
     if (more) m_work.WakeOne();
     const auto start = std::chrono::steady_clock::now();
     const bool room = List(*node);
-    if (!m_slow && std::chrono::steady_clock::now() - start >= kSlowListing) {
+    const bool slow = std::chrono::steady_clock::now() - start >= kSlowListing;
+    m_recentSlow = static_cast<std::uint16_t>(m_recentSlow << 1 | (slow ? 1 : 0));
+    if (!m_slow && std::bitset<16>(m_recentSlow).count() >= 8) {
       m_slow = true;
       if (!m_startFailed) StartThreads(m_threadsWanted);
     }
     Unref(node, later);
     if (!later.free.empty()) {
-      m_mutex.Unlock();
+      Unlock();
       for (Node* done : later.free) delete done;
       later.free.clear();
       m_mutex.Lock();
     }
     if (!room && !m_stop) {
       // Woken once the writer has moved on and may have closed what it held.
+      CloseNow();
       ++m_sleeping;
       m_work.Wait(m_mutex);
       --m_sleeping;
@@ -555,11 +647,13 @@ void ListingAhead::Work() {
 // thread, opened and read ahead. False where no folder could be opened within the budget.
 bool ListingAhead::List(Node& node) {
   using Stage = Node::Stage;
-  const Opened opened = Open(node, false, node.error);
+  auto read = std::make_unique<ahead::Read>();
+  const Opened opened = Open(node, false, node.error, read.get());
   // Stopping, it is not listed: a cancel waits for no more than the call under way.
   if (opened == Opened::kNoRoom || node.stage == Stage::kDropped || m_stop) {
     m_bytes -= node.bytes;
     node.bytes = 0;
+    read.reset();
     if (opened == Opened::kOpened) Unuse(node);
     if (node.stage != Stage::kDropped) Settle(node, Stage::kWaiting);
     return opened != Opened::kNoRoom;
@@ -569,28 +663,33 @@ bool ListingAhead::List(Node& node) {
     Settle(node, Stage::kListed);
     return true;
   }
-  platform::Folder& folder = *node.folder;
-  m_mutex.Unlock();
-  auto read = std::make_unique<ahead::Read>();
-  platform::SystemError error;
-  std::unique_ptr<platform::DirectorySearch> search =
-      folder.FindEntries(kSearchPattern, true, error);
-  if (search) {
-    read->search = std::move(search);
-    ReadAhead(node, *read);
+  if (!read->listed) {
+    // Open already, as a folder read ahead in part and left to the writer may be.
+    platform::Folder& folder = *node.folder;
+    Unlock();
+    Read(node, folder, *read);
+    m_mutex.Lock();
   }
-  m_mutex.Lock();
-  if (error.code != 0) {
+  if (read->listingError.code != 0) {
     node.outcome = Node::Outcome::kNotListed;
-    node.error = error;
+    node.error = read->listingError;
     m_bytes -= node.bytes;
     node.bytes = 0;
+    read.reset();
     Unuse(node);
     if (node.stage != Stage::kDropped) Settle(node, Stage::kListed);
     return true;
   }
   Finish(node, std::move(read));
   return true;
+}
+
+// Without the mutex: `node`'s listing started from `folder`, and its first entries read.
+void ListingAhead::Read(Node& node, platform::Folder& folder, ahead::Read& read) {
+  read.listed = true;
+  if (m_stop.load(std::memory_order_relaxed)) return;
+  read.search = folder.FindEntries(kSearchPattern, true, read.listingError);
+  if (read.search) ReadAhead(node, read);
 }
 
 // Without the mutex: the first entries of `node`'s listing, within what the window lets it hold.
@@ -626,7 +725,7 @@ void ListingAhead::ReadAhead(Node& node, ahead::Read& read) {
 // Without the mutex: more bytes for `node`'s listing, where the window and the folder's share of
 // it have them.
 bool ListingAhead::Grow(Node& node) {
-  platform::Locked locked(m_mutex);
+  Held held(*this);
   if (m_stop || node.stage == Node::Stage::kDropped || node.bytes + kByteStep > kReadAheadBytes ||
       m_bytes + kByteStep > kWindowBytes) {
     return false;
@@ -678,7 +777,7 @@ void ListingAhead::Finish(Node& node, std::unique_ptr<ahead::Read> read) {
   if (!left) Unuse(node);  // an open listing keeps its folder in use until the writer ends it
   node.read = std::move(read);
   Settle(node, Stage::kListed);
-  if (kept > 0 && m_sleeping > 0) m_work.WakeOne();
+  if (kept > 0 && m_sleeping > 0 && m_ahead < kWindow) m_work.WakeOne();
 }
 
 }  // namespace programfile

@@ -2,6 +2,7 @@
 // walk's own order.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,8 @@ struct Read {
   std::string names;
   std::unique_ptr<platform::DirectorySearch> search;
   platform::SystemError error;  ///< where the listing ended with a failure
+  platform::SystemError listingError;  ///< where it could not be started
+  bool listed = false;                 ///< its listing was started
 };
 
 /// A folder of the tree: known once its parent's listing gave it, then opened and listed, ahead
@@ -65,6 +68,7 @@ struct Node {
   /// Where the subfolders its listing gives from here on go: before this node of the list, the
   /// first after the folders below it; null, at the list's end.
   Node* after = nullptr;
+  std::uint32_t passed = 0;  ///< where the threads passed it on their way to a folder waiting
 
   std::uint32_t refs = 0;
   std::uint32_t users = 0;     ///< of `folder`: a listing, or the opening of a subfolder
@@ -159,6 +163,18 @@ class ListingAhead {
   using Node = ahead::Node;
   enum class Opened { kOpened, kFailed, kNoRoom };
 
+  /// Holds the mutex for its lifetime, and closes what was closed meanwhile once it lets go.
+  class Held {
+   public:
+    explicit Held(ListingAhead& ahead) : m_ahead(ahead) { m_ahead.m_mutex.Lock(); }
+    ~Held() { m_ahead.Unlock(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    ListingAhead& m_ahead;
+  };
+
   // What to let go of once the mutex is let go of: a node's listing may hold the system's handle.
   struct Later {
     std::vector<Node*> free;
@@ -168,16 +184,23 @@ class ListingAhead {
   Node* NewChild(Node& parent, const std::string& name, std::string shortName);
   Node* NewMarker(const Node& owner, Node* before);
   void Insert(Node* node, Node* before);
+  bool Behind(const Node& node) const { return node.passed == m_epoch; }
+  void WaitsAgain(Node& node);
   void Unlink(Node* node);
   void Unref(Node* node, Later& later);
+  void LetGoReleased(Later& later);
   void LeftParent(Node& parent);
   void Close(Node& node);
+  void Unlock();
+  void CloseNow();
   void Use(Node& node);
   void Unuse(Node& node);
   void DropRead(Node& node);
   bool Slot(bool writer);
-  Opened Open(Node& node, bool writer, platform::SystemError& error);
-  Opened OpenFrom(Node& child, Node& parent, bool writer, platform::SystemError& error);
+  Opened Open(Node& node, bool writer, platform::SystemError& error, ahead::Read* read);
+  Opened OpenFrom(Node& child, Node& parent, bool writer, platform::SystemError& error,
+                  ahead::Read* read);
+  void Read(Node& node, platform::Folder& folder, ahead::Read& read);
   void Settle(Node& node, Node::Stage stage);
   void Take(Node& node);
   Node* Pick();
@@ -196,20 +219,30 @@ class ListingAhead {
   platform::Condition m_ready;  ///< the writer waits here for the folder it takes
   Node* m_front = nullptr;
   Node* m_back = nullptr;
-  /// Every folder of the list before m_hint is being listed or listed: where a thread looks first.
+  /// Every folder of the list before m_hint is being listed or listed: where a thread looks first;
+  /// null: from the front. Those a thread passed on its way there are marked with m_epoch, which
+  /// changes where that no longer holds.
   Node* m_hint = nullptr;
-  std::size_t m_hintAt = 0;  ///< its place in the list
-  std::size_t m_open = 0;  ///< folders open
+  std::uint32_t m_epoch = 1;
+  /// Folders of the list being listed or listed: the window. The first folder waiting comes
+  /// after these, so the writer's next is among them or next to be taken.
+  std::size_t m_ahead = 0;
+  bool m_heldBack = false;  ///< a thread waits for the window, not for work
+  std::atomic<std::size_t> m_open{0};     ///< folders open, those being closed among them
+  std::atomic<std::size_t> m_inFlight{0};  ///< of those, being closed by a thread
+  std::vector<std::unique_ptr<platform::Folder>> m_closing;  ///< closed once the mutex is let go
   std::size_t m_bytes = 0;
   std::size_t m_searchesLeft = 0;  ///< listings read ahead in part, each holding its folder open
   /// Open folders no one uses, by depth: the shallowest is closed first, as the one needed last.
   std::set<std::pair<std::uint32_t, Node*>> m_idle;
   Node* m_awaited = nullptr;
   std::size_t m_sleeping = 0;  ///< threads waiting for work
-  bool m_stop = false;
-  bool m_slow = false;  ///< a listing took a share's time: every thread is started
+  std::atomic<bool> m_stop{false};  ///< read without the mutex only to stop early
+  bool m_slow = false;  ///< listings take a share's time: every thread is started
+  std::uint16_t m_recentSlow = 0;  ///< the last listings, a bit each: 1 where slow
   bool m_startFailed = false;
   std::vector<std::unique_ptr<platform::Thread>> m_threads;
+  std::vector<Node*> m_released;  ///< the writer's own, let go of at its next taking
 };
 
 }  // namespace programfile
