@@ -199,6 +199,9 @@ std::string Failure(const programfile::Report& report) {
 #else
       return Formatted(IDS_TOO_FEW_OPEN_FILES, Shown(report.directory), reason);
 #endif
+    case Step::kTreeUnreadable:
+      return Formatted(IDS_TREE_UNREADABLE,
+                       Shown(platform::JoinPath(report.directory, report.failedFolder)), reason);
     case Step::kReplaceFile:
       return Formatted(IDS_FAILED_REPLACE, path, reason);
     case Step::kOutputIsDrawing:

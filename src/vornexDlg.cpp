@@ -77,7 +77,8 @@ bool FailedAtThePlace(const programfile::Report& report) {
   using programfile::Step;
   const Step step = report.failedStep;
   return step != Step::kNone && step != Step::kReadDirectory && step != Step::kUnsafeDirectory &&
-         step != Step::kListDirectory && step != Step::kTooFewOpenFiles && step != Step::kCancelled;
+         step != Step::kListDirectory && step != Step::kTooFewOpenFiles &&
+         step != Step::kTreeUnreadable && step != Step::kCancelled;
 }
 
 // A chosen place that failed, told by the name the user gave it, before the choice comes back.

@@ -165,6 +165,11 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
                      "changed"),
                   {directory, reason});
 #endif
+    case Step::kTreeUnreadable:
+      // The folder is there: what failed is what holds it, and a shorter file would hide that.
+      return Fill(Tr("cannot read the folder %1: %2; the share or disk that holds it did not "
+                     "answer as it should; run vornexgen again once it does; nothing was changed"),
+                  {Shown(platform::JoinPath(report.directory, report.failedFolder)), reason});
     case Step::kReplaceFile:
       return Fill(Tr("cannot replace %1: %2; nothing was changed"), {target, reason});
     case Step::kCancelled:

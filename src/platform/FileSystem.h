@@ -187,6 +187,12 @@ FileSystem& SystemFileSystem();
 /// large.
 std::size_t FoldersHeldOpenAtMost();
 
+/// Whether `error`, met opening or listing a folder of a walk, says that the folder is not there
+/// for this user: no right to it, gone meanwhile, a name the system will not open. Such a folder is
+/// left out and told. Every other failure is the medium's or the process's (a share that stopped
+/// answering, a disk's error, too little memory), which would leave out folders that are there:
+/// the walk fails instead.
+bool IsNotThere(const SystemError& error);
 /// Whether `error` is the system refusing to open one more file: the process (EMFILE) or the
 /// system (ENFILE) holds as many as it may. Not the medium's fault, nor the folder's.
 bool IsOutOfDescriptors(const SystemError& error);

@@ -198,6 +198,20 @@ std::size_t FoldersHeldOpenAtMost() {
   return limit > held ? limit - held : 0;
 }
 
+bool IsNotThere(const SystemError& error) {
+  switch (error.code) {
+    case EACCES:  // no right to enter or list it
+    case EPERM:
+    case ENOENT:        // removed since its parent was listed
+    case ENOTDIR:       // a file put in its place
+    case ELOOP:         // a link put in its place, which the walk does not follow
+    case ENAMETOOLONG:  // a name longer than the system opens
+      return true;
+    default:  // EIO, ENOTCONN, ESTALE, ETIMEDOUT, EHOSTDOWN, ECONNABORTED, ENXIO, ENOMEM, ...
+      return false;
+  }
+}
+
 bool IsOutOfDescriptors(const SystemError& error) {
   return error.code == EMFILE || error.code == ENFILE;
 }

@@ -181,6 +181,22 @@ std::unique_ptr<DirectorySearch> FindCurrentDirectoryEntries(const char* pattern
 // A Folder here is its path; a listing holds its search handle only while it runs.
 std::size_t FoldersHeldOpenAtMost() { return std::size_t{1} << 20; }
 
+bool IsNotThere(const SystemError& error) {
+  switch (error.code) {
+    case ERROR_ACCESS_DENIED:   // no right to enter or list it
+    case ERROR_FILE_NOT_FOUND:  // removed since its parent was listed
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:              // a file put in its place
+    case ERROR_CANT_RESOLVE_FILENAME:  // a link put in its place that leads nowhere
+    case ERROR_INVALID_NAME:           // a name the system will not open
+    case ERROR_FILENAME_EXCED_RANGE:
+      return true;
+    default:  // ERROR_NETNAME_DELETED, ERROR_BAD_NETPATH, ERROR_UNEXP_NET_ERR, ERROR_SEM_TIMEOUT,
+              // ERROR_NOT_READY, ERROR_CRC, ERROR_NOT_ENOUGH_MEMORY, ...
+      return false;
+  }
+}
+
 bool IsOutOfDescriptors(const SystemError& error) {
   return error.code == ERROR_TOO_MANY_OPEN_FILES || error.code == ERROR_NO_SYSTEM_RESOURCES;
 }

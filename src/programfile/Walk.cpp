@@ -58,7 +58,7 @@ bool Walk::NextFolder(Findings& findings) {
     // Depth first: its parent is on the way down to the folder listed last.
     while (m_levels.back().node != node->parent) Pop();
     if (Enter(node, findings)) return true;
-    if (m_failure.code != 0) return false;
+    if (m_failureStep != Step::kNone) return false;
   }
   return false;
 }
@@ -67,11 +67,15 @@ bool Walk::Enter(ahead::Node* node, Findings& findings) {
   using Outcome = ahead::Node::Outcome;
   const Level& parent = m_levels.back();
   FolderPath path = SubfolderPath(parent.path, node->name, node->shortName, m_longNames);
-  if (node->outcome != Outcome::kListed && platform::IsOutOfDescriptors(node->error)) {
-    // Not the folder's fault: a folder left out for it would be the walk's own.
-    m_failure = node->error;
-    m_ahead.Release(node, true);
-    return false;
+  if (node->outcome != Outcome::kListed) {
+    // Not the folder's fault: a folder left out for it would be one that is there.
+    m_failureStep = StepFor(node->error);
+    if (m_failureStep != Step::kNone) {
+      m_failure = node->error;
+      m_failedFolder = path.relative;
+      m_ahead.Release(node, true);
+      return false;
+    }
   }
   if (node->outcome == Outcome::kNotEntered) {
     findings.unreadFolders.Add(UnreadFolder{path.relative, node->error});

@@ -88,8 +88,19 @@ class Walk {
   /// where the walk cannot go on (Failure). The subfolders it could not enter or list, or reached
   /// again, it tells in `findings`.
   bool NextFolder(Findings& findings);
-  /// Why the walk could not go on, where it could not: the process may open too few files.
-  const platform::SystemError& Failure() const { return m_failure; }
+  /// Why the walk could not go on, where it could not (Step::kNone where it could): the process
+  /// may open too few files, or a folder failed for a reason not its own.
+  Step Failure(platform::SystemError& error, std::string& folder) const {
+    error = m_failure;
+    folder = m_failedFolder;
+    return m_failureStep;
+  }
+  /// Whether a listing's failure part-way stops the walk, rather than the folder being told
+  /// listed in part: where it is not the folder's fault. The step it fails with.
+  static Step StepFor(const platform::SystemError& error) {
+    if (platform::IsOutOfDescriptors(error)) return Step::kTooFewOpenFiles;
+    return platform::IsNotThere(error) ? Step::kNone : Step::kTreeUnreadable;
+  }
 
  private:
   /// Only the folder listed last keeps its paths: each folder above it, the length of its own,
@@ -116,6 +127,8 @@ class Walk {
   FolderNames m_names;
   FoldersWalked m_walked;
   platform::SystemError m_failure;
+  std::string m_failedFolder;
+  Step m_failureStep = Step::kNone;
   mutable ListingAhead m_ahead;  ///< a folder listed again may need opening again
 };
 

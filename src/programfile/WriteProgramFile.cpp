@@ -73,26 +73,24 @@ Step WriteFolders(Writer& writer) {
       return Step::kCancelled;
     }
     ++report.foldersWalked;
-    if (platform::IsOutOfDescriptors(listing)) {
-      report.error = listing;
-      return Step::kTooFewOpenFiles;
-    }
     if (listing.code != 0) {
       // A list cut short would silently drop drawings: for the top folder that is a failure, not
-      // a shorter file; below it, the folder is told.
+      // a shorter file, and below it where the medium failed; otherwise the folder is told.
+      report.error = listing;
       if (writer.walk.AtTop()) {
-        report.error = listing;
-        return Step::kListDirectory;
+        return platform::IsOutOfDescriptors(listing) ? Step::kTooFewOpenFiles
+                                                     : Step::kListDirectory;
       }
+      if (const Step step = Walk::StepFor(listing); step != Step::kNone) {
+        report.failedFolder = writer.walk.Here().relative;
+        return step;
+      }
+      report.error = {};
       report.unreadFolders.Add(UnreadFolder{writer.walk.Here().relative, listing, true});
     }
     if (!writer.pace.Tell(false)) return Step::kCancelled;
   } while (writer.walk.NextFolder(report));
-  if (writer.walk.Failure().code != 0) {
-    report.error = writer.walk.Failure();
-    return Step::kTooFewOpenFiles;
-  }
-  return Step::kNone;
+  return writer.walk.Failure(report.error, report.failedFolder);
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ enum class Step {
   /// The process may open too few files at once to walk the tree (EMFILE, ENFILE): no folder is
   /// left out for the walk's own lack of them. Report::error holds the system's reason.
   kTooFewOpenFiles,
+  /// A folder of the tree could not be opened or listed for a reason that is not the folder's
+  /// (platform::IsNotThere): the share or the disk failed, and a shorter file would leave out
+  /// folders that are there. Report::failedFolder names it; Report::error holds the reason.
+  kTreeUnreadable,
 };
 
 /// How many items of a list a report keeps; it counts them all: memory stays flat however many a
@@ -159,6 +163,8 @@ struct Report : Findings {
   /// back (kRestoreOldFile) or, the file written, could not be removed; and the system's reason.
   std::string oldFileAside;
   platform::SystemError asideError;
+  /// For kTreeUnreadable: the folder, below the directory.
+  std::string failedFolder;
   Step failedStep = Step::kNone;
   platform::SystemError error;   ///< the system's reason, for the steps that have one
   unsigned char unsafeByte = 0;  ///< for kUnsafeDirectory

@@ -31,6 +31,7 @@
 // A walk the process's limit of open files stopped: its remedy on Linux, and on Windows.
 #define IDS_TOO_FEW_OPEN_FILES 266
 #define IDS_TOO_FEW_OPEN_FILES_WINDOWS 267
+#define IDS_TREE_UNREADABLE 268
 // Saving elsewhere: an old file in the way, and a place chosen that failed.
 #define IDS_OLD_FILE_NOT_REPLACEABLE 263
 #define IDS_CHOSEN_FOLDER_REFUSED 264
