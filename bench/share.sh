@@ -6,15 +6,17 @@
 # Usage: bench/share.sh VORNEXGEN TREE[,TREE...] RUNS ROUND_TRIP_MS... [--today VORNEXGEN_OF_BEFORE]
 #          [--shim LIBDELAYSHIM] [--threads N] [--data DIR] [--no-find]
 #   TREE          a folder, or a shape of bench/tree.py made (once) in DIR, build/bench-data unless
-#                 told: balanced=10000/1100 (1,211 folders), wide=8x150 (1,209), deep=600 (1,200;
-#                 the SFTP server opens whole paths, so a chain stays under some 1,900 folders)
+#                 told: balanced=10000/1100 (1,211 folders), wide=8x150 (1,209), deep=200 (400).
+#                 A chain's folders are reached one after another, whatever the threads, and
+#                 SSHFS sends each path whole, which the SFTP server takes up to 4,096 bytes:
+#                 a chain of 2,000 is about as long as it goes, and takes minutes a run
 #   --today       vornexgen as built before, too; its file must have the same bytes
 #   --shim        bench/delay-shim.cpp, built: vornexgen runs preloaded with it, with its threads
 #                 capped at N, and again with none ("no thread", a walk of one thread)
 #   --threads N   the threads vornexgen lists with (beyond 8 it starts no more) and fd's -j;
 #                 other than 8 only with --shim
 #   --no-find     leaves find out, which lists one folder at a time and takes longest
-# e.g. bench/share.sh build/release/bin/vornexgen balanced=10000/1100,wide=8x150,deep=600 5 1 5 \
+# e.g. bench/share.sh build/release/bin/vornexgen balanced=10000/1100,wide=8x150,deep=200 5 1 5 \
 #        --shim build/release/bench/libdelayshim.so
 set -euo pipefail
 target=1.0  # vornexgen -r against fd, at the same number of threads
