@@ -3,9 +3,9 @@
 shapes, alternating runs, median wall time and peak memory of each.
 
 Shapes (--shapes, comma-separated; the trees are made once in --data and kept):
-  balanced[=DRAWINGS/FOLDERS]  DRAWINGS drawings (and as many other files) in FOLDERS folders ten
-                               levels deep, a chain of ten per branch (--drawings, --folders):
-                               100,000 in 11,001 folders
+  balanced[=DRAWINGS/FOLDERS]  DRAWINGS drawings (and as many other files) in FOLDERS folders,
+                               chains of ten below FOLDERS/10 branches (--drawings, --folders):
+                               100,000 in 10,000, and 11,001 folders with the branches and top
   few                          the same drawings in 10 folders of one level
   wide[=PROJECTSxPARTS]        a top folder of PROJECTS project folders of PARTS part folders
                                each, --per-folder drawings in each part folder (8x3000: 24,009
