@@ -511,8 +511,8 @@ void ListingAhead::Found(Node& parent, std::vector<std::pair<std::string, std::s
       }
     }
     if (!found.empty() && m_threads.empty() && m_threadsWanted > 0 && !m_startFailed) {
-      StartThreads(std::min({m_threadsWanted, kThreadsFirst,
-                             std::max(platform::ProcessorCount(), 2u) - 1}));
+      StartThreads(
+          std::min({m_threadsWanted, kThreadsFirst, std::max(platform::ProcessorCount(), 2u) - 1}));
     }
     wake = m_ahead < kWindow ? std::min(found.size(), m_sleeping) : 0;
   }

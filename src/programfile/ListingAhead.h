@@ -41,7 +41,7 @@ struct Read {
   std::vector<Entry> entries;
   std::string names;
   std::unique_ptr<platform::DirectorySearch> search;
-  platform::SystemError error;  ///< where the listing ended with a failure
+  platform::SystemError error;         ///< where the listing ended with a failure
   platform::SystemError listingError;  ///< where it could not be started
   bool listed = false;                 ///< its listing was started
 };
@@ -152,7 +152,7 @@ class ListingAhead {
   void Release(ahead::Node* node, bool drop);
   /// The folder of `node`, taken by the writer, listed again from its start.
   std::unique_ptr<platform::DirectorySearch> ListAgain(ahead::Node& node,
-                                                        platform::SystemError& error);
+                                                       platform::SystemError& error);
 
   /// How many folders may be open at once for a walk: what the process may open, less what it
   /// holds and what the rest of a generation needs.
@@ -227,8 +227,8 @@ class ListingAhead {
   /// Folders of the list being listed or listed: the window. The first folder waiting comes
   /// after these, so the writer's next is among them or next to be taken.
   std::size_t m_ahead = 0;
-  bool m_heldBack = false;  ///< a thread waits for the window, not for work
-  std::atomic<std::size_t> m_open{0};     ///< folders open, those being closed among them
+  bool m_heldBack = false;                 ///< a thread waits for the window, not for work
+  std::atomic<std::size_t> m_open{0};      ///< folders open, those being closed among them
   std::atomic<std::size_t> m_inFlight{0};  ///< of those, being closed by a thread
   std::vector<std::unique_ptr<platform::Folder>> m_closing;  ///< closed once the mutex is let go
   std::size_t m_bytes = 0;
@@ -236,10 +236,10 @@ class ListingAhead {
   /// Open folders no one uses, by depth: the shallowest is closed first, as the one needed last.
   std::set<std::pair<std::uint32_t, Node*>> m_idle;
   Node* m_awaited = nullptr;
-  std::size_t m_sleeping = 0;  ///< threads waiting for work
+  std::size_t m_sleeping = 0;       ///< threads waiting for work
   std::atomic<bool> m_stop{false};  ///< read without the mutex only to stop early
-  bool m_slow = false;  ///< listings take a share's time: every thread is started
-  std::uint16_t m_recentSlow = 0;  ///< the last listings, a bit each: 1 where slow
+  bool m_slow = false;              ///< listings take a share's time: every thread is started
+  std::uint16_t m_recentSlow = 0;   ///< the last listings, a bit each: 1 where slow
   bool m_startFailed = false;
   std::vector<std::unique_ptr<platform::Thread>> m_threads;
   std::vector<Node*> m_released;  ///< the writer's own, let go of at its next taking

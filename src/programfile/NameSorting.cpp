@@ -100,15 +100,15 @@ void CountFolder(Walk& walk, Findings& findings) {
   walk.Here().counted = true;
   ++findings.folderCount;
   // The folders above whose names are in these paths, and were not yet told.
-  walk.ForEachOnPath([&findings](FolderPath& above, std::string_view relative,
-                                  std::string_view relativeWritten) {
-    if (above.tellShortForm) {
-      findings.shortNames.Add(
-          Findings::ShortForm{std::string(relative), std::string(relativeWritten)});
-    }
-    if (above.tellRejected) findings.foldersIdeasRejects.Add(std::string(relative));
-    above.tellShortForm = above.tellRejected = false;
-  });
+  walk.ForEachOnPath(
+      [&findings](FolderPath& above, std::string_view relative, std::string_view relativeWritten) {
+        if (above.tellShortForm) {
+          findings.shortNames.Add(
+              Findings::ShortForm{std::string(relative), std::string(relativeWritten)});
+        }
+        if (above.tellRejected) findings.foldersIdeasRejects.Add(std::string(relative));
+        above.tellShortForm = above.tellRejected = false;
+      });
 }
 
 }  // namespace programfile
