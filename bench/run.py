@@ -33,10 +33,10 @@ def make_directory(root, count):
     return path
 
 
-def run(peakrss, command, cwd):
+def run(peakrss, command, cwd, env=None):
     """Wall time in seconds and peak resident memory in KiB of one run."""
     start = time.perf_counter()
-    done = subprocess.run([peakrss] + command, cwd=cwd, stdout=subprocess.DEVNULL,
+    done = subprocess.run([peakrss] + command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                           stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
     if done.returncode != 0:

@@ -221,88 +221,80 @@ void LargeFolderWithSubfolders(const fs::path& at, int files, int subfolders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ListingAheadTest,
-    testing::Values(Shape{"ManySmallFolders",
-                          [](const fs::path& top) {
-                            for (int i = 0; i < 40; ++i) {
-                              for (int j = 0; j < 8; ++j) {
-                                const fs::path at =
-                                    top / ("f" + std::to_string(i)) / ("g" + std::to_string(j));
-                                Touch(at / "A.asc");
-                                Touch(at / ("B" + std::to_string(j) + ".ASC"));
-                                Touch(at / "note.txt");
-                              }
-                            }
-                          },
-                          {}},
-                    Shape{"OneHugeFolderAmongSmallOnes",
-                          [](const fs::path& top) {
-                            for (int i = 0; i < 20; ++i)
-                              Touch(top / ("a" + std::to_string(i)) / "A.asc");
-                            LargeFolderWithSubfolders(top / "huge", 12000, 30);
-                            for (int i = 0; i < 20; ++i)
-                              Touch(top / ("z" + std::to_string(i)) / "Z.asc");
-                          },
-                          {}},
-                    Shape{"DeepChains",
-                          [](const fs::path& top) {
-                            for (int chain = 0; chain < 3; ++chain) {
-                              fs::path at = top / ("chain" + std::to_string(chain));
-                              for (int level = 0; level < 150; ++level) {
-                                at /= "d";
-                                if (level % 10 == 0)
-                                  Touch(at / ("L" + std::to_string(level) + ".asc"));
-                                if (level % 25 == 0) Touch(at / "side" / "S.asc");
-                              }
-                              fs::create_directories(at);
-                            }
-                          },
-                          {}},
-                    // Removed, failing or cut short while the threads list ahead of the writer, and
-                    // each told where the walk reaches it.
-                    Shape{"FoldersThatFailWhileListedAhead",
-                          [](const fs::path& top) {
-                            for (int i = 0; i < 30; ++i) {
-                              const fs::path at = top / ("f" + std::to_string(i));
-                              Touch(at / "A.asc");
-                              Touch(at / "inner" / "I.asc");
-                              for (int j = 0; j < 5; ++j)
-                                Touch(at / "cut" / ("C" + std::to_string(j) + ".asc"));
-                              Touch(at / "cut" / "below" / "B.asc");
-                            }
-                          },
-                          Faults{[](const std::string& path) {
-                                   if (path == "f3/inner" || path == "f17") return EACCES;
-                                   if (path == "f20/inner") return ENOENT;
-                                   return 0;
-                                 },
-                                 [](const std::string& path) -> std::size_t {
-                                   return fs::path(path).filename() == "cut" ? 2 : 0;
-                                 }}},
-                    Shape{"SameNamesAcrossFolders",
-                          [](const fs::path& top) {
-                            for (int i = 0; i < 50; ++i) {
-                              Touch(top / ("f" + std::to_string(i)) / "SAME.asc");
-                              Touch(top / ("f" + std::to_string(i)) /
-                                    ("own" + std::to_string(i) + ".asc"));
-                              Touch(top / ("f" + std::to_string(i)) / "x" / "same.ASC");
-                            }
-                          },
-                          {}},
-                    // 8 projects of 120 parts: most of the list waits below the first ones.
-                    Shape{"Wide",
-                          [](const fs::path& top) { WideTree(top, 8, 120); },
-                          {}},
-                    // A folder's subfolders walked long after it was listed: its side folder
-                    // comes after all that is below the next level.
-                    Shape{"DeepChainWithSideFolders",
-                          [](const fs::path& top) { ChainWithSides(top, 300); },
-                          {}},
-                    Shape{"NoSubfolder",
-                          [](const fs::path& top) {
-                            for (int i = 0; i < 10; ++i)
-                              Touch(top / ("A" + std::to_string(i) + ".asc"));
-                          },
-                          {}}),
+    testing::Values(
+        Shape{"ManySmallFolders",
+              [](const fs::path& top) {
+                for (int i = 0; i < 40; ++i) {
+                  for (int j = 0; j < 8; ++j) {
+                    const fs::path at = top / ("f" + std::to_string(i)) / ("g" + std::to_string(j));
+                    Touch(at / "A.asc");
+                    Touch(at / ("B" + std::to_string(j) + ".ASC"));
+                    Touch(at / "note.txt");
+                  }
+                }
+              },
+              {}},
+        Shape{"OneHugeFolderAmongSmallOnes",
+              [](const fs::path& top) {
+                for (int i = 0; i < 20; ++i) Touch(top / ("a" + std::to_string(i)) / "A.asc");
+                LargeFolderWithSubfolders(top / "huge", 12000, 30);
+                for (int i = 0; i < 20; ++i) Touch(top / ("z" + std::to_string(i)) / "Z.asc");
+              },
+              {}},
+        Shape{"DeepChains",
+              [](const fs::path& top) {
+                for (int chain = 0; chain < 3; ++chain) {
+                  fs::path at = top / ("chain" + std::to_string(chain));
+                  for (int level = 0; level < 150; ++level) {
+                    at /= "d";
+                    if (level % 10 == 0) Touch(at / ("L" + std::to_string(level) + ".asc"));
+                    if (level % 25 == 0) Touch(at / "side" / "S.asc");
+                  }
+                  fs::create_directories(at);
+                }
+              },
+              {}},
+        // Removed, failing or cut short while the threads list ahead of the writer, and
+        // each told where the walk reaches it.
+        Shape{"FoldersThatFailWhileListedAhead",
+              [](const fs::path& top) {
+                for (int i = 0; i < 30; ++i) {
+                  const fs::path at = top / ("f" + std::to_string(i));
+                  Touch(at / "A.asc");
+                  Touch(at / "inner" / "I.asc");
+                  for (int j = 0; j < 5; ++j)
+                    Touch(at / "cut" / ("C" + std::to_string(j) + ".asc"));
+                  Touch(at / "cut" / "below" / "B.asc");
+                }
+              },
+              Faults{[](const std::string& path) {
+                       if (path == "f3/inner" || path == "f17") return EACCES;
+                       if (path == "f20/inner") return ENOENT;
+                       return 0;
+                     },
+                     [](const std::string& path) -> std::size_t {
+                       return fs::path(path).filename() == "cut" ? 2 : 0;
+                     }}},
+        Shape{"SameNamesAcrossFolders",
+              [](const fs::path& top) {
+                for (int i = 0; i < 50; ++i) {
+                  Touch(top / ("f" + std::to_string(i)) / "SAME.asc");
+                  Touch(top / ("f" + std::to_string(i)) / ("own" + std::to_string(i) + ".asc"));
+                  Touch(top / ("f" + std::to_string(i)) / "x" / "same.ASC");
+                }
+              },
+              {}},
+        // 8 projects of 120 parts: most of the list waits below the first ones.
+        Shape{"Wide", [](const fs::path& top) { WideTree(top, 8, 120); }, {}},
+        // A folder's subfolders walked long after it was listed: its side folder
+        // comes after all that is below the next level.
+        Shape{
+            "DeepChainWithSideFolders", [](const fs::path& top) { ChainWithSides(top, 300); }, {}},
+        Shape{"NoSubfolder",
+              [](const fs::path& top) {
+                for (int i = 0; i < 10; ++i) Touch(top / ("A" + std::to_string(i) + ".asc"));
+              },
+              {}}),
     [](const testing::TestParamInfo<Shape>& row) { return row.param.label; });
 
 // A folder far away: each opening waits, as on a share, and the openings under way are counted.
