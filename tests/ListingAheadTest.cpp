@@ -49,8 +49,9 @@ void Touch(const fs::path& path) {
 struct Faults {
   /// Before a subfolder is opened; an error code fails the opening.
   std::function<int(const std::string& path)> opening;
-  /// Entries a folder's listing gives before it fails with EIO; 0: it does not.
+  /// Entries a folder's listing gives before it fails with `cutError`; 0: it does not.
   std::function<std::size_t(const std::string& path)> cutAfter;
+  int cutError = EIO;
   /// Where not null: the folders open now, and the most that were at once.
   std::atomic<std::size_t>* open = nullptr;
   std::atomic<std::size_t>* most = nullptr;
@@ -77,7 +78,7 @@ class FaultyFolder final : public platform::Folder {
     auto real = m_real->FindEntries(pattern, subfolders, error);
     const std::size_t cut = real && m_faults.cutAfter ? m_faults.cutAfter(m_path) : 0;
     if (cut == 0) return real;
-    return std::make_unique<testsupport::CutShortSearch>(std::move(real), cut);
+    return std::make_unique<testsupport::CutShortSearch>(std::move(real), cut, m_faults.cutError);
   }
   std::unique_ptr<platform::Folder> OpenSubfolder(const std::string& name,
                                                   platform::SystemError& error) override {
@@ -145,7 +146,8 @@ Walked WalkWith(const fs::path& top, unsigned threads, const Faults& faults = {}
   options.recursive = true;
   options.listingThreads = threads;
   const programfile::Report report = programfile::WriteProgramFile(tree, options);
-  Walked walked{ReadFile((top / "vornex.prg").string()), Told(report)};
+  const fs::path written = top / "vornex.prg";
+  Walked walked{fs::exists(written) ? ReadFile(written.string()) : "", Told(report)};
   fs::remove(top / "vornex.prg");
   return walked;
 }
@@ -154,6 +156,7 @@ struct Shape {
   const char* label;
   std::function<void(const fs::path& top)> build;
   Faults faults;
+  bool fails = false;  ///< the walk fails, and writes nothing
 };
 
 const std::vector<unsigned> kThreadCounts{1, 2, 3, 16};
@@ -168,7 +171,11 @@ TEST_P(ListingAheadTest, WritesTheFileOfAWalkThatListsOneFolderAtATime) {
   shape.build(top);
 
   const Walked alone = WalkWith(top, 0, shape.faults);
-  ASSERT_NE(alone.file.find("E : END"), std::string::npos) << alone.told;
+  if (shape.fails) {
+    ASSERT_EQ(alone.file, "") << alone.told;
+  } else {
+    ASSERT_NE(alone.file.find("E : END"), std::string::npos) << alone.told;
+  }
   for (const unsigned threads : kThreadCounts) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     // Several times: the threads' pace differs from run to run, the file must not.
@@ -274,7 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      [](const std::string& path) -> std::size_t {
                        return fs::path(path).filename() == "cut" ? 2 : 0;
-                     }}},
+                     },
+                     EACCES}},
+        // A share that stops answering part-way through the tree: the run fails however far
+        // the threads had listed ahead.
+        Shape{
+            "AShareThatStopsAnswering", [](const fs::path& top) { WideTree(top, 8, 40); },
+            Faults{[](const std::string& path) { return path.rfind("p5", 0) == 0 ? ENOTCONN : 0; },
+                   nullptr},
+            true},
         Shape{"SameNamesAcrossFolders",
               [](const fs::path& top) {
                 for (int i = 0; i < 50; ++i) {

@@ -43,6 +43,7 @@ TEST_P(MessagesTest, EachSaysItsStepInBothLanguages) {
   report.path = "/drawings/vornex.prg";
   report.failedStep = c.step;
   report.error.reason = "REASON";
+  report.failedFolder = "share/P1";
   report.target = c.target;
   if (c.aside) {
     report.oldFileAside = "/drawings/vornex.prg.AbC123.tmp";
@@ -78,6 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "was changed",
                     "无法遍历文件夹 /drawings 及其子文件夹：本进程可同时打开的文件太少（REASON）；"
                     "请提高这一上限（ulimit -n）后再次运行 vornexgen；没有改动任何文件"},
+        MessageCase{"TreeUnreadable", Step::kTreeUnreadable, false, false,
+                    "cannot read the folder /drawings/share/P1: REASON; the share or disk that "
+                    "holds it did not answer as it should; run vornexgen again once it does; "
+                    "nothing was changed",
+                    "无法读取文件夹 /drawings/share/P1：REASON；存放它的共享文件夹或磁盘没有正常"
+                    "响应；请在它恢复后再次运行 vornexgen；没有改动任何文件"},
         MessageCase{"ListDirectory", Step::kListDirectory, false, false,
                     "cannot list the directory /drawings: REASON; nothing was changed",
                     "无法读取目录 /drawings 中的文件列表：REASON；没有改动任何文件"},

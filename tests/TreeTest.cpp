@@ -566,29 +566,133 @@ TEST(TreeFaultTest, AFolderRemovedWhileWalkedIsToldAndTheRestWritten) {
             (std::vector<std::string>{dir / "A1.asc", dir / "stays/S1.asc"}));
 }
 
-TEST(TreeFaultTest, ASubfolderListedInPartKeepsWhatItListedAndIsTold) {
+// Where a folder of the tree fails: its opening, its listing's start, or part-way through it.
+enum class FailsAt { kOpening, kListingStart, kPartWay };
+
+// The folder `bad` fails where and how it is told; everything else is real.
+class FailingFolder final : public platform::Folder {
+ public:
+  FailingFolder(std::unique_ptr<platform::Folder> real, bool bad, FailsAt at, int code)
+      : m_real(std::move(real)), m_bad(bad), m_at(at), m_code(code) {}
+  std::unique_ptr<platform::DirectorySearch> FindEntries(const char* pattern, bool subfolders,
+                                                         platform::SystemError& error) override {
+    if (m_bad && m_at == FailsAt::kListingStart) {
+      error = {m_code, "made up"};
+      return nullptr;
+    }
+    auto real = m_real->FindEntries(pattern, subfolders, error);
+    if (!real || !m_bad) return real;
+    return std::make_unique<testsupport::CutShortSearch>(std::move(real), 2, m_code);
+  }
+  std::unique_ptr<platform::Folder> OpenSubfolder(const std::string& name,
+                                                  platform::SystemError& error) override {
+    const bool bad = name == "bad";
+    if (bad && m_at == FailsAt::kOpening) {
+      error = {m_code, "made up"};
+      return nullptr;
+    }
+    auto real = m_real->OpenSubfolder(name, error);
+    if (!real) return nullptr;
+    return std::make_unique<FailingFolder>(std::move(real), bad, m_at, m_code);
+  }
+  platform::FolderId Id() const override { return m_real->Id(); }
+
+ private:
+  std::unique_ptr<platform::Folder> m_real;
+  bool m_bad;
+  FailsAt m_at;
+  int m_code;
+};
+
+struct FolderFailure {
+  const char* label;
+  int code;
+  /// Step::kNone: the folder is not there for this user, and is left out and told; otherwise the
+  /// run fails so, and writes nothing.
+  programfile::Step step;
+};
+
+class TreeFolderFailureTest
+    : public testing::TestWithParam<std::tuple<FolderFailure, FailsAt, unsigned>> {};
+
+// A folder the user may not read, or that is gone, is left out and told; a share or a disk that
+// fails would leave out folders that are there, and fails the run with the old file kept.
+TEST_P(TreeFolderFailureTest, LeavesOutAFolderThatIsNotThereAndFailsOnAFailingMedium) {
+  const auto& [failure, at, threads] = GetParam();
   TempDir dir;
-  for (int i = 0; i < 5; ++i)
-    Touch(fs::path(dir.Path()) / "cut" / ("C" + std::to_string(i) + ".asc"));
-  Touch(fs::path(dir.Path()) / "whole/W1.asc");
-  FaultyTree tree(dir.Path(), nullptr, 2);
-  testsupport::ScopedWorkingDirectory at(dir.Path());
+  const fs::path top = dir.Path();
+  Touch(top / "A1.asc");
+  for (int i = 0; i < 5; ++i) Touch(top / "bad" / ("B" + std::to_string(i) + ".asc"));
+  Touch(top / "good/G1.asc");
+  WriteFile(dir / "vornex.prg", "old");
+  const auto before = testsupport::ListNames(dir.Path());
+  class Tree final : public testsupport::ForwardingFileSystem {
+   public:
+    Tree(FailsAt at, int code) : m_at(at), m_code(code) {}
+    std::unique_ptr<platform::Folder> OpenCurrentDirectory(platform::SystemError& error) override {
+      auto real = m_real.OpenCurrentDirectory(error);
+      return real ? std::make_unique<FailingFolder>(std::move(real), false, m_at, m_code) : nullptr;
+    }
 
-  const programfile::Report report = WriteTree(tree);
+   private:
+    FailsAt m_at;
+    int m_code;
+  } tree(at, failure.code);
+  testsupport::ScopedWorkingDirectory here(dir.Path());
+  programfile::Options options;
+  options.listingThreads = threads;
 
-  ASSERT_TRUE(report.Succeeded());
-  EXPECT_EQ(report.drawingCount, 3u);
+  const programfile::Report report = WriteTree(tree, options);
+
+  if (failure.step != programfile::Step::kNone) {
+    EXPECT_EQ(report.failedStep, failure.step);
+    EXPECT_EQ(report.error.code, failure.code);
+    if (failure.step == programfile::Step::kTreeUnreadable) {
+      EXPECT_EQ(report.failedFolder, "bad");
+    }
+    EXPECT_EQ(ReadFile(dir / "vornex.prg"), "old");
+    EXPECT_EQ(testsupport::ListNames(dir.Path()), before);
+    return;
+  }
+  ASSERT_TRUE(report.Succeeded()) << static_cast<int>(report.failedStep);
   ASSERT_EQ(report.unreadFolders.size(), 1u);
-  EXPECT_EQ(report.unreadFolders[0].path, "cut");
-  EXPECT_EQ(report.unreadFolders[0].error.code, EIO);
-  EXPECT_TRUE(report.unreadFolders[0].inPart);
+  EXPECT_EQ(report.unreadFolders[0].path, "bad");
+  EXPECT_EQ(report.unreadFolders[0].error.code, failure.code);
+  EXPECT_EQ(report.unreadFolders[0].inPart, at == FailsAt::kPartWay);
   const auto paths = ParseDrawingPaths(ReadFile(dir / "vornex.prg"));
-  EXPECT_EQ(
-      std::count_if(paths.begin(), paths.end(),
-                    [](const std::string& p) { return p.find("/cut/C") != std::string::npos; }),
-      2);
-  EXPECT_NE(std::find(paths.begin(), paths.end(), dir / "whole/W1.asc"), paths.end());
+  EXPECT_EQ(paths.size(), at == FailsAt::kPartWay ? 4u : 2u);
+  EXPECT_NE(std::find(paths.begin(), paths.end(), dir / "good/G1.asc"), paths.end());
 }
+
+std::string FolderFailureName(
+    const testing::TestParamInfo<std::tuple<FolderFailure, FailsAt, unsigned>>& row) {
+  static const char* const kAt[] = {"Opening", "ListingStart", "PartWay"};
+  return std::string(std::get<0>(row.param).label) + kAt[static_cast<int>(std::get<1>(row.param))] +
+         (std::get<2>(row.param) == 0 ? "Alone" : "Ahead");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, TreeFolderFailureTest,
+    testing::Combine(
+        testing::Values(FolderFailure{"NoRight", EACCES, programfile::Step::kNone},
+                        FolderFailure{"NotPermitted", EPERM, programfile::Step::kNone},
+                        FolderFailure{"Gone", ENOENT, programfile::Step::kNone},
+                        FolderFailure{"AFileInItsPlace", ENOTDIR, programfile::Step::kNone},
+                        FolderFailure{"ALinkInItsPlace", ELOOP, programfile::Step::kNone},
+                        FolderFailure{"NameTooLong", ENAMETOOLONG, programfile::Step::kNone},
+                        FolderFailure{"DiskError", EIO, programfile::Step::kTreeUnreadable},
+                        FolderFailure{"ShareGone", ENOTCONN, programfile::Step::kTreeUnreadable},
+                        FolderFailure{"StaleHandle", ESTALE, programfile::Step::kTreeUnreadable},
+                        FolderFailure{"TimedOut", ETIMEDOUT, programfile::Step::kTreeUnreadable},
+                        FolderFailure{"HostDown", EHOSTDOWN, programfile::Step::kTreeUnreadable},
+                        FolderFailure{"Aborted", ECONNABORTED, programfile::Step::kTreeUnreadable},
+                        FolderFailure{"NoDevice", ENXIO, programfile::Step::kTreeUnreadable},
+                        FolderFailure{"NoMemory", ENOMEM, programfile::Step::kTreeUnreadable},
+                        FolderFailure{"TooManyOpen", EMFILE, programfile::Step::kTooFewOpenFiles},
+                        FolderFailure{"SystemFull", ENFILE, programfile::Step::kTooFewOpenFiles}),
+        testing::Values(FailsAt::kOpening, FailsAt::kListingStart, FailsAt::kPartWay),
+        testing::Values(0u, 8u)),
+    FolderFailureName);
 
 TEST(TreeFaultTest, ATopFolderThatCannotBeListedWritesNothing) {
   TempDir dir;

@@ -15,11 +15,12 @@ namespace testsupport {
 // here is real.
 class CutShortSearch final : public platform::DirectorySearch {
  public:
-  CutShortSearch(std::unique_ptr<platform::DirectorySearch> real, std::size_t entries)
-      : m_real(std::move(real)), m_left(entries) {}
+  CutShortSearch(std::unique_ptr<platform::DirectorySearch> real, std::size_t entries,
+                 int code = EIO)
+      : m_real(std::move(real)), m_left(entries), m_code(code) {}
   bool Next(std::string& name, platform::SystemError& error) override {
     if (m_left == 0) {
-      error = {EIO, "Input/output error"};
+      error = {m_code, "made up"};
       return false;
     }
     --m_left;
@@ -33,6 +34,7 @@ class CutShortSearch final : public platform::DirectorySearch {
  private:
   std::unique_ptr<platform::DirectorySearch> m_real;
   std::size_t m_left;
+  int m_code;
 };
 
 class ListingFailsAfter final : public ForwardingFileSystem {
