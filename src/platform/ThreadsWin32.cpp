@@ -1,9 +1,9 @@
-// Threads on Windows, from XP on: critical sections, and a condition made of a semaphore, as XP
-// has no condition variable.
+// Threads on Windows, from XP on: critical sections, and a condition made of an event for each
+// waiter, as XP has no condition variable.
 
 #include <windows.h>
 
-#include <atomic>
+#include <new>
 
 #include "platform/Threads.h"
 
@@ -25,45 +25,92 @@ Mutex::~Mutex() { DeleteCriticalSection(&m_impl->section); }
 void Mutex::Lock() { EnterCriticalSection(&m_impl->section); }
 void Mutex::Unlock() { LeaveCriticalSection(&m_impl->section); }
 
-// A waiter counts itself while it still holds the mutex, so that a wake made after a change under
-// the mutex finds it: a wake releases the semaphore once for each waiter it takes off the count,
-// and never for one not waiting.
-struct Condition::Impl {
-  HANDLE semaphore;
-  std::atomic<long> waiters{0};
+// Each waiter waits on an event of its own, queued before it lets go of the mutex: a wake made
+// after a change under the mutex finds every waiter that looked before the change. A wake signals
+// only events already queued, so a waiter that comes later never takes a wake meant for one that
+// was there before it. A queued event is signalled once, as it leaves the queue, and waited for
+// until it is: it goes back to the idle ones unsignalled, for the next waiter.
+namespace {
+
+struct Waiter {
+  HANDLE event;
+  Waiter* next;
 };
 
-Condition::Condition() : m_impl(new Impl) {
-  m_impl->semaphore = CreateSemaphoreW(nullptr, 0, 0x7fffffff, nullptr);
-}
+}  // namespace
+
+struct Condition::Impl {
+  CRITICAL_SECTION section;  ///< guards the lists, held for a few instructions at a time
+  Waiter* first = nullptr;   ///< the queue, oldest first
+  Waiter* last = nullptr;
+  Waiter* idle = nullptr;  ///< waiters done waiting, with their events
+};
+
+Condition::Condition() : m_impl(new Impl) { InitializeCriticalSection(&m_impl->section); }
+
 Condition::~Condition() {
-  if (m_impl->semaphore != nullptr) CloseHandle(m_impl->semaphore);
+  while (Waiter* waiter = m_impl->idle) {
+    m_impl->idle = waiter->next;
+    CloseHandle(waiter->event);
+    delete waiter;
+  }
+  DeleteCriticalSection(&m_impl->section);
 }
 
 void Condition::Wait(Mutex& mutex) {
-  if (m_impl->semaphore == nullptr) {
-    // No semaphore: waiting is polling, which is slow but never stuck.
+  EnterCriticalSection(&m_impl->section);
+  Waiter* waiter = m_impl->idle;
+  if (waiter != nullptr) {
+    m_impl->idle = waiter->next;
+  } else {
+    waiter = new (std::nothrow) Waiter{CreateEventW(nullptr, FALSE, FALSE, nullptr), nullptr};
+    if (waiter != nullptr && waiter->event == nullptr) {
+      delete waiter;
+      waiter = nullptr;
+    }
+  }
+  if (waiter == nullptr) {
+    // No event: waiting is polling, which is slow but never stuck.
+    LeaveCriticalSection(&m_impl->section);
     mutex.Unlock();
     Sleep(1);
     mutex.Lock();
     return;
   }
-  ++m_impl->waiters;
+  waiter->next = nullptr;
+  (m_impl->last != nullptr ? m_impl->last->next : m_impl->first) = waiter;
+  m_impl->last = waiter;
+  LeaveCriticalSection(&m_impl->section);
+
   mutex.Unlock();
-  WaitForSingleObject(m_impl->semaphore, INFINITE);
+  WaitForSingleObject(waiter->event, INFINITE);
+  EnterCriticalSection(&m_impl->section);
+  waiter->next = m_impl->idle;
+  m_impl->idle = waiter;
+  LeaveCriticalSection(&m_impl->section);
   mutex.Lock();
 }
 
 void Condition::WakeOne() {
-  long waiters = m_impl->waiters.load();
-  while (waiters > 0 && !m_impl->waiters.compare_exchange_weak(waiters, waiters - 1)) {
+  EnterCriticalSection(&m_impl->section);
+  if (Waiter* waiter = m_impl->first) {
+    m_impl->first = waiter->next;
+    if (m_impl->first == nullptr) m_impl->last = nullptr;
+    SetEvent(waiter->event);
   }
-  if (waiters > 0) ReleaseSemaphore(m_impl->semaphore, 1, nullptr);
+  LeaveCriticalSection(&m_impl->section);
 }
 
 void Condition::WakeAll() {
-  const long waiters = m_impl->waiters.exchange(0);
-  if (waiters > 0) ReleaseSemaphore(m_impl->semaphore, waiters, nullptr);
+  EnterCriticalSection(&m_impl->section);
+  Waiter* waiter = m_impl->first;
+  m_impl->first = m_impl->last = nullptr;
+  while (waiter != nullptr) {
+    Waiter* next = waiter->next;
+    SetEvent(waiter->event);
+    waiter = next;
+  }
+  LeaveCriticalSection(&m_impl->section);
 }
 
 struct Thread::Impl {

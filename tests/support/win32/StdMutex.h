@@ -1,7 +1,7 @@
 // Force-included into GoogleTest and the tests on Windows. The programs are built with MinGW's
 // win32 thread model, which keeps them free of imports that Windows XP lacks but, with GCC 12,
-// has no std::mutex or std::condition_variable. GoogleTest names both; our tests start no
-// threads, so a spin lock is all it needs here.
+// has no std::mutex or std::condition_variable. GoogleTest names both; our tests call it from
+// one thread only, so a spin lock is all it needs here.
 #pragma once
 
 #ifdef __cplusplus
