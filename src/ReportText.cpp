@@ -165,6 +165,36 @@ std::string FolderWarnings(const programfile::Report& report) {
   return message;
 }
 
+// Where every drawing found was left out: how many names and folders, and what to do; the names
+// follow it.
+std::string NothingWritable(const programfile::Report& report) {
+  const std::size_t folders = report.leftOutFolders;
+  const std::size_t names = report.leftOut.count - folders;
+  std::string count;
+  if (folders == 0) {
+    count = Formatted(IDS_COUNT_NAMES, std::to_string(names));
+  } else if (names == 0) {
+    count = Formatted(IDS_COUNT_FOLDERS, std::to_string(folders));
+  } else {
+    count = Formatted(IDS_COUNT_NAMES_AND_FOLDERS, std::to_string(names), std::to_string(folders));
+  }
+  return Formatted(IDS_NOTHING_WRITABLE, count);
+}
+
+// The folders a tree's walk left out, unread or for their names, in a phrase; empty where none
+// was.
+std::string MissingFolders(const programfile::Report& report) {
+  std::string missing;
+  if (report.unreadFolders.count > 0) {
+    missing = Formatted(IDS_FOLDERS_UNREAD, std::to_string(report.unreadFolders.count));
+  }
+  if (report.leftOutFolders > 0) {
+    missing += (missing.empty() ? "" : "；") +
+               Formatted(IDS_FOLDERS_LEFT_OUT, std::to_string(report.leftOutFolders));
+  }
+  return missing;
+}
+
 }  // namespace
 
 std::string Failure(const programfile::Report& report) {
@@ -202,6 +232,8 @@ std::string Failure(const programfile::Report& report) {
     case Step::kTreeUnreadable:
       return Formatted(IDS_TREE_UNREADABLE,
                        Shown(platform::JoinPath(report.directory, report.failedFolder)), reason);
+    case Step::kNothingWritable:
+      return NothingWritable(report) + "\n" + LeftOutNames(report);
     case Step::kReplaceFile:
       return Formatted(IDS_FAILED_REPLACE, path, reason);
     case Step::kOutputIsDrawing:
@@ -217,15 +249,30 @@ std::string Failure(const programfile::Report& report) {
   return {};
 }
 
+Told FailureBox(const programfile::Report& report) {
+  Told told;
+  told.text = Failure(report);
+  told.summaryLength = report.failedStep == programfile::Step::kNothingWritable
+                           ? NothingWritable(report).size()
+                           : told.text.size();
+  return told;
+}
+
 Told Tree(const programfile::Report& report) {
   const std::string path = Shown(report.path);
   Told told;
   std::string& message = told.text;
+  // What is missing comes first, before any list: a folder left out may hold most of them.
+  const std::string missing = MissingFolders(report);
   if (report.drawingCount == 0) {
-    message = Formatted(IDS_TREE_NO_DRAWINGS, path);
+    message = missing.empty() ? Formatted(IDS_TREE_NO_DRAWINGS, path)
+                              : Formatted(IDS_TREE_NO_DRAWINGS_MISSING, path, missing);
   } else {
-    message = texts::Fill(Loaded(IDS_TREE_WRITTEN), {path, std::to_string(report.drawingCount),
-                                                     std::to_string(report.folderCount)});
+    const std::string drawings = std::to_string(report.drawingCount);
+    const std::string folders = std::to_string(report.folderCount);
+    message = missing.empty() ? texts::Fill(Loaded(IDS_TREE_WRITTEN), {path, drawings, folders})
+                              : texts::Fill(Loaded(IDS_TREE_WRITTEN_MISSING),
+                                            {path, drawings, folders, missing});
   }
   told.summaryLength = message.size();
   if (report.leftOut.count > 0)

@@ -20,7 +20,12 @@ struct Told {
 /// choice.
 std::string Failure(const programfile::Report& report);
 
-/// What a walk of a tree wrote, and all it has to tell with it.
+/// Failure's text as its box shows it: where it names what was left out, the summary above the
+/// names, which a long list puts in a text area that scrolls.
+Told FailureBox(const programfile::Report& report);
+
+/// What a walk of a tree wrote, and all it has to tell with it: its first line says how many
+/// folders were left out, unread or for their names.
 Told Tree(const programfile::Report& report);
 
 /// What a generation of one folder has to tell with the file it wrote, where `savedElsewhere`

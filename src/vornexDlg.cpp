@@ -14,21 +14,24 @@
 namespace {
 
 // `told` in a box that fits the screen: its summary above, what follows the line break after it
-// in a text area that scrolls, or all of it in a plain box where short.
-void Tell(const reporttext::Told& told) {
+// in a text area that scrolls, or all of it in a plain box where short. `icon`: where it is no
+// warning or information, but a failure's.
+void Tell(const reporttext::Told& told, UINT icon = 0) {
   const std::string& message = told.text;
   const std::string summary = message.substr(0, told.summaryLength);
   const std::string details =
       told.summaryLength < message.size() ? message.substr(told.summaryLength + 1) : std::string();
   AfxMessageBoxWithDetails(summary.c_str(), details.c_str(),
-                           told.warned ? MB_ICONWARNING : MB_ICONINFORMATION);
+                           icon != 0     ? icon
+                           : told.warned ? MB_ICONWARNING
+                                         : MB_ICONINFORMATION);
 }
 
 // The dialog has closed by now; a success stays silent, but for a file saved elsewhere, which
 // says where; anything else is told.
 void TellUser(const programfile::Report& report, bool savedElsewhere = false) {
-  if (const std::string failure = reporttext::Failure(report); !failure.empty()) {
-    AfxMessageBox(failure.c_str(), MB_ICONERROR);
+  if (const reporttext::Told failure = reporttext::FailureBox(report); !failure.text.empty()) {
+    Tell(failure, MB_ICONERROR);
     return;
   }
   if (!report.Succeeded()) return;  // cancelled: the user's own choice
@@ -72,13 +75,15 @@ bool ChooseAnotherPlace(std::string& chosen) {
 }
 
 // Whether a generation for a place the user chose failed there, not at the drawings: another
-// place may then do. Too few open files is the process's lack, which no place answers.
+// place may then do. Too few open files is the process's lack, which no place answers; nor does
+// one answer drawings whose names the file cannot carry.
 bool FailedAtThePlace(const programfile::Report& report) {
   using programfile::Step;
   const Step step = report.failedStep;
   return step != Step::kNone && step != Step::kReadDirectory && step != Step::kUnsafeDirectory &&
          step != Step::kListDirectory && step != Step::kTooFewOpenFiles &&
-         step != Step::kTreeUnreadable && step != Step::kCancelled;
+         step != Step::kTreeUnreadable && step != Step::kNothingWritable &&
+         step != Step::kCancelled;
 }
 
 // A chosen place that failed, told by the name the user gave it, before the choice comes back.

@@ -816,6 +816,7 @@ TEST_F(DialogTest, ManyLeftOutNamesAreListedUpToWhatFitsAndCounted) {
   const std::size_t many = programfile::Report::kMaxNamesListed + kMore;
   for (std::size_t i = 0; i < many; ++i)
     WriteFile(m_dir / ("q\"" + std::to_string(i) + ".asc"), "");
+  WriteFile(m_dir / "ok.asc", "drawing");
 
   Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
 
@@ -826,6 +827,110 @@ TEST_F(DialogTest, ManyLeftOutNamesAreListedUpToWhatFitsAndCounted) {
       << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("\n……另有85个\n"))) << text.toStdString();
   EXPECT_TRUE(m_boxes.Seen()[0].withDetails);
+}
+
+// Drawings found and none of them written: nothing is, the old file keeps its bytes, and the box
+// says how many names and folders, and to rename them, above their list. A folder or a tree
+// without drawings still gets the notice.
+struct FoundBoxCase {
+  const char* label;
+  bool tree;
+  std::vector<std::string> entries;  ///< made below the folder; a name ending in '/' is a folder
+  const char* text;                  ///< the box's, "@" for the folder; "" for none
+  QMessageBox::Icon icon;
+  bool kept;  ///< the old file keeps its bytes; else it is the notice
+};
+
+class DialogFoundTest : public DialogTest, public testing::WithParamInterface<FoundBoxCase> {};
+
+TEST_P(DialogFoundTest, WritesNothingWhereNoDrawingFoundCanBeWritten) {
+  const FoundBoxCase& c = GetParam();
+  for (const std::string& entry : c.entries) {
+    std::filesystem::create_directories(std::filesystem::path(m_dir / entry).parent_path());
+    if (entry.back() != '/') WriteFile(m_dir / entry, "drawing");
+  }
+  WriteFile(m_dir / "vornex.prg", "old");
+  const std::set<std::string> before = ListNames(m_dir.Path());
+  m_dlg.m_options.recursive = c.tree;
+
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+
+  if (*c.text == '\0') {
+    EXPECT_TRUE(m_boxes.Seen().empty());
+  } else {
+    ASSERT_EQ(m_boxes.Seen().size(), 1u);
+    EXPECT_EQ(m_boxes.Seen()[0].icon, c.icon);
+    EXPECT_EQ(m_boxes.Seen()[0].text.toStdString(),
+              testsupport::Filled(c.text, {{"@", m_dir.Path()}}));
+  }
+  EXPECT_EQ(ReadFile(m_dir / "vornex.prg"),
+            c.kept ? "old" : testsupport::kNoticeText + testsupport::kTrailerText);
+  EXPECT_EQ(ListNames(m_dir.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Found, DialogFoundTest,
+    testing::Values(
+        FoundBoxCase{"OnlyUnwritableNames",
+                     false,
+                     {"q\"1.asc", "notes.txt"},
+                     "无法生成vornex.prg：找到的图纸都没有列入文件，1个文件的名称中含有程序文件无法"
+                     "写入的字符。\n原有的文件没有改动。请把下列文件或文件夹改名，然后再次生成：\n"
+                     "q\"1.asc（含有双引号）",
+                     QMessageBox::Critical,
+                     true},
+        FoundBoxCase{"ATreeWhoseDrawingsAreAllInFoldersLeftOut",
+                     true,
+                     {"notes.txt", "a\"b/A1.asc", "a\"b/deeper/A2.asc"},
+                     "无法生成vornex.prg：找到的图纸都没有列入文件，1个文件夹的名称中含有程序文件无"
+                     "法写入的字符。\n原有的文件没有改动。请把下列文件或文件夹改名，然后再次生成："
+                     "\n文件夹a\"b及其中的一切（含有双引号）",
+                     QMessageBox::Critical,
+                     true},
+        // The top folder's listing tells of the folder before the walk reaches the name below.
+        FoundBoxCase{"ATreeOfANameAndAFolderLeftOut",
+                     true,
+                     {"z\"/A1.asc", "sub/x\ty.asc"},
+                     "无法生成vornex.prg：找到的图纸都没有列入文件，1个文件和1个文件夹的名称中含有"
+                     "程序文件无法写入的字符。\n原有的文件没有改动。请把下列文件或文件夹改名，然后"
+                     "再次生成：\n文件夹z\"及其中的一切（含有双引号）\nsub/x\\x09y.asc（含有控制"
+                     "字符0x09）",
+                     QMessageBox::Critical,
+                     true},
+        FoundBoxCase{"AnEmptyFolder", false, {}, "", QMessageBox::NoIcon, false},
+        FoundBoxCase{"ATreeWithoutDrawings",
+                     true,
+                     {"a/notes.txt", "b/"},
+                     "已生成@/vornex.prg：这个文件夹及其子文件夹中都没有找到asc文件。",
+                     QMessageBox::Information,
+                     false}),
+    [](const testing::TestParamInfo<FoundBoxCase>& row) { return row.param.label; });
+
+// Folders left out, unread or for their names, are counted in the box's first line, before any
+// list.
+TEST_F(DialogTest, ForATreeTheFirstLineSaysHowManyFoldersWereLeftOut) {
+  WriteFile(m_dir / "A1.asc", "drawing");
+  for (const char* folder : {"sub", "q\"x", "closed"}) {
+    testsupport::MakeDirectory(m_dir / folder);
+    WriteFile(m_dir / (std::string(folder) + "/" + folder + ".asc"), "drawing");
+  }
+  m_dlg.m_options.recursive = true;
+  testsupport::RefuseOpeningFolder("closed", EACCES);
+  Run([&](QWidget* dialog) { Press(dialog, Qt::Key_Return); });
+  testsupport::RefuseOpeningFolder("", 0);
+
+  EXPECT_EQ(testsupport::ParseDrawingPaths(ReadFile(m_dir / "vornex.prg")),
+            (std::vector<std::string>{m_dir / "A1.asc", m_dir / "sub/sub.asc"}));
+  ASSERT_EQ(m_boxes.Seen().size(), 1u);
+  EXPECT_EQ(m_boxes.Seen()[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(m_boxes.Seen()[0].text.toStdString(),
+            "已生成" + m_dir.Path() +
+                "/vornex.prg：共2个图纸，来自2个文件夹；1个文件夹无法读取；1个文件夹因名称无法写"
+                "入而没有列入。\n\n"
+                "下列文件或文件夹的名称中含有程序文件无法写入的字符，没有列入文件：\n"
+                "文件夹q\"x及其中的一切（含有双引号）\n请改名后再次生成。\n\n"
+                "下列文件夹无法读取，没有列入文件：\nclosed（" +
+                ExpectedReason("Permission denied") + "）");
 }
 
 // Started on a folder it cannot enter, or with arguments it does not take: a message box says

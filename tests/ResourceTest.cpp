@@ -147,9 +147,9 @@ TEST(ResourceTest, IconImageIsTheOneWindowsWouldLoad) {
 TEST(ResourceTest, StringTableHoldsTheMessagesInChinese) {
   EXPECT_EQ(String(AFX_IDP_FAILED_TO_LAUNCH_HELP), "启动帮助失败。");
   EXPECT_EQ(String(IDS_FAILED_WRITE).rfind("无法生成vornex.prg：", 0), 0u);
-  for (const UINT id :
-       {IDS_FAILED_READ_DIRECTORY, IDS_FAILED_UNSAFE_DIRECTORY, IDS_FAILED_LIST, IDS_FAILED_REPLACE,
-        IDS_FAILED_CREATE, IDS_TOO_FEW_OPEN_FILES, IDS_TOO_FEW_OPEN_FILES_WINDOWS}) {
+  for (const UINT id : {IDS_FAILED_READ_DIRECTORY, IDS_FAILED_UNSAFE_DIRECTORY, IDS_FAILED_LIST,
+                        IDS_FAILED_REPLACE, IDS_FAILED_CREATE, IDS_TOO_FEW_OPEN_FILES,
+                        IDS_TOO_FEW_OPEN_FILES_WINDOWS, IDS_NOTHING_WRITABLE}) {
     EXPECT_EQ(String(id).rfind("无法生成vornex.prg：", 0), 0u) << id;
   }
   // Both platforms' words for too few open files name the folder and the reason, say what to do,

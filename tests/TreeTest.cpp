@@ -246,7 +246,39 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::permissions(root / "open", fs::perms::all);
                  },
                  {"left out the folder 'closed', which could not be read: Permission denied"},
-                 "Wrote @DIR@/vornex.prg with 2 drawings from 2 folders.\n",
+                 "Wrote @DIR@/vornex.prg with 2 drawings from 2 folders; 1 folder could not be "
+                 "read.\n",
+                 true},
+        // What is missing is said first, whether anything was found elsewhere or not.
+        TreeCase{"NoDrawingInTheFoldersThatCouldBeRead",
+                 [](const fs::path& root) {
+                   Touch(root / "open/readme.txt");
+                   Touch(root / "closed/C1.asc");
+                   Touch(root / "shut/S1.asc");
+                   fs::permissions(root / "closed", fs::perms::none);
+                   fs::permissions(root / "shut", fs::perms::none);
+                   fs::permissions(root / "open", fs::perms::all);
+                 },
+                 {"left out the folder 'closed', which could not be read: Permission denied",
+                  "left out the folder 'shut', which could not be read: Permission denied"},
+                 "Wrote @DIR@/vornex.prg with no drawings: none found in the folders that could "
+                 "be read; 2 folders could not be read.\n",
+                 true},
+        TreeCase{"FoldersUnreadAndLeftOutForTheirNames",
+                 [](const fs::path& root) {
+                   Touch(root / "A1.asc");
+                   Touch(root / "closed/C1.asc");
+                   Touch(root / "q\"1/Q1.asc");
+                   Touch(root / "q\"2/Q2.asc");
+                   fs::permissions(root / "closed", fs::perms::none);
+                 },
+                 {"left out the folder 'closed', which could not be read: Permission denied",
+                  "left out the folder 'q\"1' and all it holds: its name holds a double quote, "
+                  "which the program file cannot carry",
+                  "left out the folder 'q\"2' and all it holds: its name holds a double quote, "
+                  "which the program file cannot carry"},
+                 "Wrote @DIR@/vornex.prg with 1 drawing from 1 folder; 1 folder could not be "
+                 "read; 2 folders were left out for their names.\n",
                  true},
         TreeCase{"NamesTheFileCannotCarryDeepDown",
                  [](const fs::path& root) {
@@ -261,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "which the program file cannot carry",
                   "left out the folder 'a/b/quo\"te' and all it holds: its name holds a double "
                   "quote, which the program file cannot carry"},
-                 "Wrote @DIR@/vornex.prg with 1 drawing from 1 folder.\n"},
+                 "Wrote @DIR@/vornex.prg with 1 drawing from 1 folder; 1 folder was left out for "
+                 "its name.\n"},
         TreeCase{"SameNameInThreeFolders",
                  [](const fs::path& root) {
                    Touch(root / "x/A1.asc");

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -93,14 +94,12 @@ TEST(VornexgenTest, ManyLeftOutNamesAreListedAsTheReportKeepsThemAndCounted) {
   constexpr std::size_t kMore = 3;
   const std::size_t many = programfile::Report::kMaxNamesKept + kMore;
   for (std::size_t i = 0; i < many; ++i) WriteFile(dir / ("q\"" + std::to_string(i) + ".asc"), "");
+  WriteFile(dir / "ok.asc", "drawing");
 
   const auto result = RunProgram(kProgram, {dir.Path()}, "/");
 
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, "Wrote " + dir.Path() +
-                            "/vornex.prg with no drawings: " + std::to_string(many) +
-                            " matching names could not be written, so it holds the no-drawings "
-                            "notice.\n");
+  EXPECT_EQ(result.out, "Wrote " + dir.Path() + "/vornex.prg with 1 drawing.\n");
   std::size_t listed = 0;
   for (std::size_t at = 0;
        (at = result.err.find("vornexgen: left out 'q\"", at)) != std::string::npos; ++at) {
@@ -110,6 +109,50 @@ TEST(VornexgenTest, ManyLeftOutNamesAreListedAsTheReportKeepsThemAndCounted) {
   const std::string last = "vornexgen: left out 3 more names that the program file cannot carry\n";
   ASSERT_GE(result.err.size(), last.size());
   EXPECT_EQ(result.err.substr(result.err.size() - last.size()), last) << result.err;
+}
+
+// Beyond the hundred kept, the rest are counted as what they are: names, or folders left out with
+// all they hold; and the summary, first, counts those folders.
+TEST(VornexgenTest, FoldersLeftOutBeyondThoseListedAreCountedAsFolders) {
+  TempDir dir;
+  constexpr std::size_t kNames = programfile::Report::kMaxNamesKept;
+  constexpr std::size_t kFolders = 5;
+  for (std::size_t i = 0; i < kNames; ++i)
+    WriteFile(dir / ("q\"" + std::to_string(i) + ".asc"), "");
+  for (std::size_t i = 0; i < kFolders; ++i) {
+    testsupport::MakeDirectory(dir / ("f\"" + std::to_string(i)));
+    WriteFile(dir / ("f\"" + std::to_string(i) + "/A1.asc"), "drawing");
+  }
+  WriteFile(dir / "ok.asc", "drawing");
+
+  const auto result = RunProgram(kProgram, {"-r", dir.Path()}, "/");
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "Wrote " + dir.Path() +
+                            "/vornex.prg with 1 drawing from 1 folder; 5 folders were left out for "
+                            "their names.\n");
+  const auto count = [&result](const std::string& text) {
+    std::size_t found = 0;
+    for (std::size_t at = 0; (at = result.err.find(text, at)) != std::string::npos; ++at) ++found;
+    return found;
+  };
+  const std::size_t names = count("vornexgen: left out 'q\"");
+  const std::size_t folders = count("vornexgen: left out the folder 'f\"");
+  EXPECT_EQ(names + folders, programfile::Report::kMaxNamesKept) << result.err;
+  std::string rest;
+  if (names < kNames) {
+    rest += "vornexgen: left out " + std::to_string(kNames - names) + " more name" +
+            (kNames - names == 1 ? "" : "s") + " that the program file cannot carry\n";
+  }
+  if (folders < kFolders) {
+    rest += "vornexgen: left out " + std::to_string(kFolders - folders) +
+            (kFolders - folders == 1
+                 ? " more folder whose name the program file cannot carry, with all it holds\n"
+                 : " more folders whose names the program file cannot carry, with all they "
+                   "hold\n");
+  }
+  ASSERT_GE(result.err.size(), rest.size());
+  EXPECT_EQ(result.err.substr(result.err.size() - rest.size()), rest) << result.err;
 }
 
 // A C1 control in UTF-8 (CSI, U+009B) or a byte that is no UTF-8 would reach the terminal as a
@@ -562,19 +605,149 @@ TEST(VornexgenTest, TheFileWrittenInsideTheTreeIsNeverListed) {
   EXPECT_EQ(ListNames(d / "b"), (std::set<std::string>{"B2.asc", "all.prg"}));
 }
 
-TEST(VornexgenTest, OnlyUnwritableNamesSayWhyTheFileHoldsTheNotice) {
-  TempDir dir;
-  WriteFile(dir / "bad\".asc", "drawing");
-  WriteFile(dir / "bad\t.asc", "drawing");
+// Drawings found and none of them written, over a good old file: nothing is written, the old file
+// keeps its bytes, the status is 1, and the message says how many names and folders, what to do,
+// and names them. A folder or a tree without drawings still gets the notice. "@DIR@" stands for
+// the folder.
+struct FoundCase {
+  const char* label;
+  std::vector<std::string> args;     ///< before the folder
+  std::vector<std::string> entries;  ///< made below the folder; a name ending in '/' is a folder
+  int exitCode;
+  const char* english;  ///< the first line: of standard error where it failed, else of output
+  const char* chinese;
+  std::set<std::string> named;  ///< the rest of standard error, in any order, in English
+  bool kept;                    ///< the old file keeps its bytes; else it is the notice
+};
 
-  const auto result = RunProgram(kProgram, {dir.Path()}, "/");
+class VornexgenFoundTest : public testing::TestWithParam<FoundCase> {};
 
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, "Wrote " + dir.Path() +
-                            "/vornex.prg with no drawings: 2 matching names could not be written, "
-                            "so it holds the no-drawings notice.\n");
-  EXPECT_EQ(ReadFile(dir / "vornex.prg").size(), 56u);
+TEST_P(VornexgenFoundTest, WritesNothingWhereNoDrawingFoundCanBeWritten) {
+  VORNEX_REQUIRE(testsupport::HasLocale("zh_CN.UTF-8"),
+                 "the zh_CN.UTF-8 locale is missing (scripts/setup makes it)");
+  const FoundCase& c = GetParam();
+  for (const auto& [lang, expected] : {std::pair{"C", c.english}, {"zh_CN.UTF-8", c.chinese}}) {
+    TempDir dir;
+    for (const std::string& entry : c.entries) {
+      const std::string path = dir / entry;
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+      if (entry.back() != '/') WriteFile(path, "drawing");
+    }
+    WriteFile(dir / "vornex.prg", "old");
+    const auto before = ListNames(dir.Path());
+    std::vector<std::string> args = c.args;
+    args.push_back(dir.Path());
+    RunOptions options;
+    options.lang = lang;
+
+    const auto result = RunProgram(kProgram, args, "/", options);
+
+    EXPECT_EQ(result.exitCode, c.exitCode) << lang << ": " << result.err;
+    if (c.exitCode != 0) {
+      EXPECT_EQ(result.out, "") << lang << ": nothing, also with --print";
+    }
+    const std::string& said = c.exitCode == 0 ? result.out : result.err;
+    const std::string first = said.substr(0, said.find('\n'));
+    EXPECT_EQ(first, testsupport::Filled(expected, {{"@DIR@", dir.Path()}})) << lang;
+    if (std::string(lang) == "C") {
+      std::set<std::string> rest;
+      for (std::size_t at = c.exitCode == 0 ? 0 : first.size() + 1, end;
+           (end = result.err.find('\n', at)) != std::string::npos; at = end + 1) {
+        rest.insert(result.err.substr(at, end - at));
+      }
+      EXPECT_EQ(rest, c.named);
+    }
+    EXPECT_EQ(ReadFile(dir / "vornex.prg"),
+              c.kept ? "old" : testsupport::kNoticeText + testsupport::kTrailerText)
+        << lang;
+    EXPECT_EQ(ListNames(dir.Path()), before) << lang << ": an entry was added or removed";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Found, VornexgenFoundTest,
+    testing::Values(
+        FoundCase{"OnlyUnwritableNames",
+                  {},
+                  {"bad\".asc", "bad\t.asc", "notes.txt"},
+                  1,
+                  "vornexgen: cannot write @DIR@/vornex.prg: every drawing found was left out (2 "
+                  "matching names), as a name holds a character that the program file cannot "
+                  "carry; rename what is named below and run vornexgen again; nothing was changed",
+                  "vornexgen: 无法写入 @DIR@/vornex.prg：找到的图纸都没有列入（2 个相符的名称），因"
+                  "为名称中含有程序文件无法写入的字符；请把下面列出的改名后再次运行 vornexgen；没有"
+                  "改动任何文件",
+                  {"vornexgen: left out 'bad\".asc': its name holds a double quote, which the "
+                   "program file cannot carry",
+                   "vornexgen: left out 'bad\\x09.asc': its name holds a control character "
+                   "(0x09), which the program file cannot carry"},
+                  true},
+        FoundCase{"OneUnwritableNameToStandardOutput",
+                  {"--print"},
+                  {"a\x01.asc"},
+                  1,
+                  "vornexgen: cannot write standard output: every drawing found was left out (1 "
+                  "matching name), as a name holds a character that the program file cannot "
+                  "carry; rename what is named below and run vornexgen again; nothing was changed",
+                  "vornexgen: 无法写入 标准输出：找到的图纸都没有列入（1 个相符的名称），因为名称中"
+                  "含有程序文件无法写入的字符；请把下面列出的改名后再次运行 vornexgen；没有改动任何"
+                  "文件",
+                  {"vornexgen: left out 'a\\x01.asc': its name holds a control character (0x01), "
+                   "which the program file cannot carry"},
+                  true},
+        FoundCase{"ATreeWhoseDrawingsAreAllInFoldersLeftOut",
+                  {"-r"},
+                  {"notes.txt", "a\"b/A1.asc",
+                   "c\x02"
+                   "d/deeper/B1.asc",
+                   "empty/"},
+                  1,
+                  "vornexgen: cannot write @DIR@/vornex.prg: every drawing found was left out (2 "
+                  "folders and all they hold), as a name holds a character that the program file "
+                  "cannot carry; rename what is named below and run vornexgen again; nothing was "
+                  "changed",
+                  "vornexgen: 无法写入 @DIR@/vornex.prg：找到的图纸都没有列入（2 个文件夹及其中的一"
+                  "切），因为名称中含有程序文件无法写入的字符；请把下面列出的改名后再次运行 "
+                  "vornexgen；没有改动任何文件",
+                  {"vornexgen: left out the folder 'a\"b' and all it holds: its name holds a "
+                   "double quote, which the program file cannot carry",
+                   "vornexgen: left out the folder 'c\\x02d' and all it holds: its name holds a "
+                   "control character (0x02), which the program file cannot carry"},
+                  true},
+        FoundCase{"ATreeOfANameAndAFolderLeftOut",
+                  {"-r"},
+                  {"sub/x\ty.asc", "q\"/A1.asc"},
+                  1,
+                  "vornexgen: cannot write @DIR@/vornex.prg: every drawing found was left out (1 "
+                  "matching name, 1 folder and all it holds), as a name holds a character that "
+                  "the program file cannot carry; rename what is named below and run vornexgen "
+                  "again; nothing was changed",
+                  "vornexgen: 无法写入 @DIR@/vornex.prg：找到的图纸都没有列入（1 个相符的名称，1 个"
+                  "文件夹及其中的一切），因为名称中含有程序文件无法写入的字符；请把下面列出的改名后"
+                  "再次运行 vornexgen；没有改动任何文件",
+                  {"vornexgen: left out 'sub/x\\x09y.asc': its name holds a control character "
+                   "(0x09), which the program file cannot carry",
+                   "vornexgen: left out the folder 'q\"' and all it holds: its name holds a double "
+                   "quote, which the program file cannot carry"},
+                  true},
+        FoundCase{"AnEmptyFolder",
+                  {},
+                  {},
+                  0,
+                  "Wrote @DIR@/vornex.prg with no drawings (no .asc files found).",
+                  "已写入 @DIR@/vornex.prg，没有图纸（没有找到 .asc 文件）。",
+                  {},
+                  false},
+        FoundCase{"ATreeWithoutDrawings",
+                  {"-r"},
+                  {"a/notes.txt", "b/"},
+                  0,
+                  "Wrote @DIR@/vornex.prg with no drawings (no .asc files found in the folder or "
+                  "below it).",
+                  "已写入 @DIR@/vornex.prg，没有图纸（文件夹及其子文件夹中都没有找到 .asc 文件）。",
+                  {},
+                  false}),
+    [](const testing::TestParamInfo<FoundCase>& row) { return row.param.label; });
 
 // A folder that takes no new file, as the user runs it: the folder is blamed, not an old file it
 // holds that the user may not replace either, and -o is named as the way. "@DIR@" stands for the

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,16 +127,96 @@ TEST_F(WriteProgramFilePosixTest, NamesThatWouldBreakTheFileAreLeftOutAndReporte
             (std::set<std::pair<std::string, unsigned char>>(unsafe.begin(), unsafe.end())));
 }
 
-TEST_F(WriteProgramFilePosixTest, OnlyUnsafeNamesGiveTheNoticeAndAreStillReported) {
-  Touch("a\nb.asc");
+// Drawings found and none of them written: nothing is, the old file keeps its bytes, and what was
+// left out stays in the report, a folder counted as a folder. A folder or a tree without drawings
+// still gets the notice.
+struct FoundCase {
+  const char* label;
+  bool recursive;
+  std::vector<std::string> entries;  ///< made below the folder; a name ending in '/' is a folder
+  Step step;
+  std::size_t names;    ///< left out
+  std::size_t folders;  ///< left out for their names, with all they hold
+  std::size_t written;  ///< drawings
+};
 
-  const Report report = Generate();
+class WriteProgramFileFoundTest : public testsupport::GeneratorTest,
+                                  public testing::WithParamInterface<FoundCase> {};
 
-  ASSERT_TRUE(report.Succeeded()) << report.error.reason;
-  EXPECT_EQ(Output(), kNoticeText + kTrailerText);
-  ASSERT_EQ(report.leftOut.size(), 1u);
-  EXPECT_EQ(report.leftOut[0].name, "a\nb.asc");
+TEST_P(WriteProgramFileFoundTest, WritesNothingWhereNoDrawingFoundCanBeWritten) {
+  const FoundCase& c = GetParam();
+  for (const std::string& entry : c.entries) {
+    std::filesystem::create_directories(std::filesystem::path(m_dir / entry).parent_path());
+    if (entry.back() != '/') Touch(entry);
+  }
+  WriteFile(m_dir / "vornex.prg", "old");
+  const auto before = ListNames(m_dir.Path());
+
+  Report report;
+  {
+    testsupport::ScopedWorkingDirectory inside(m_dir.Path());
+    Options options;
+    options.recursive = c.recursive;
+    report = WriteProgramFile(platform::SystemFileSystem(), options);
+  }
+
+  EXPECT_EQ(report.failedStep, c.step);
+  EXPECT_EQ(report.leftOut.count, c.names + c.folders);
+  EXPECT_EQ(report.leftOutFolders, c.folders);
+  EXPECT_EQ(report.drawingCount, c.written);
+  if (c.step == Step::kNothingWritable) {
+    ExpectNothingChanged(before, "old");
+    ASSERT_EQ(report.leftOut.size(), c.names + c.folders);
+    std::size_t folders = 0;
+    for (const auto& entry : report.leftOut) folders += entry.folder ? 1 : 0;
+    EXPECT_EQ(folders, c.folders);
+  } else if (c.written == 0) {
+    EXPECT_EQ(Output(), kNoticeText + kTrailerText);
+  } else {
+    EXPECT_EQ(ParseDrawingPaths(Output()).size(), c.written);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Found, WriteProgramFileFoundTest,
+    testing::Values(
+        FoundCase{"OnlyUnsafeNames",
+                  false,
+                  {"a\nb.asc", "say \"x\".asc", "notes.txt"},
+                  Step::kNothingWritable,
+                  2,
+                  0,
+                  0},
+        FoundCase{"AnEmptyFolder", false, {}, Step::kNone, 0, 0, 0},
+        FoundCase{
+            "AFolderWithoutDrawings", false, {"notes.txt", "a.asc.bak"}, Step::kNone, 0, 0, 0},
+        // One folder's run walks no subfolder: one named so is no drawing found.
+        FoundCase{"OneFolderBesideASubfolderOfAnUnsafeName",
+                  false,
+                  {"q\"1/A1.asc"},
+                  Step::kNone,
+                  0,
+                  0,
+                  0},
+        FoundCase{"ATreeWhoseDrawingsAreAllInFoldersLeftOut",
+                  true,
+                  {"notes.txt", "q\"1/A1.asc", "c\x01/deeper/B1.asc", "empty/"},
+                  Step::kNothingWritable,
+                  0,
+                  2,
+                  0},
+        FoundCase{"ATreeOfUnsafeNamesAndAFolderLeftOut",
+                  true,
+                  {"sub/x\ty.asc", "q\"1/A1.asc"},
+                  Step::kNothingWritable,
+                  1,
+                  1,
+                  0},
+        // Told on a success too, as folders.
+        FoundCase{
+            "ATreeWithOneFolderWritten", true, {"q\"1/A1.asc", "ok/B1.asc"}, Step::kNone, 0, 1, 1},
+        FoundCase{"ATreeWithoutDrawings", true, {"a/notes.txt", "b/"}, Step::kNone, 0, 0, 0}),
+    [](const testing::TestParamInfo<FoundCase>& row) { return row.param.label; });
 
 // However many names a folder holds, the report keeps a bounded list of each kind and the number.
 TEST_F(WriteProgramFilePosixTest, ListsOfNamesAreBoundedAndCountedInFull) {

@@ -381,3 +381,48 @@ TEST_F(WriteProgramFileWin32Test, ATreeListedAheadByThreadsIsTheFileOfOneListedF
 
 }  // namespace
 }  // namespace programfile
+
+namespace programfile {
+namespace {
+
+// A tree whose every folder of drawings has a Chinese name: under a Western code page no path of
+// them can be written, and nothing is, the old file kept and the folders counted as folders; under
+// the Chinese one they are written.
+TEST_F(WriteProgramFileWin32Test, ATreeWhoseFoldersTheCodePageCannotNameWritesNothing) {
+  for (const char* name : {"\xE5\x9B\xBE\xE7\xBA\xB8", "\xE9\x9B\xB6\xE4\xBB\xB6"}) {  // 图纸, 零件
+    const std::string folder = m_dir / name;
+    ASSERT_TRUE(CreateDirectoryW(platform::ToUtf16(folder).c_str(), nullptr));
+    const HANDLE drawing = CreateFileW(platform::ToUtf16(folder + "\\A1.asc").c_str(),
+                                       GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(drawing, INVALID_HANDLE_VALUE);
+    CloseHandle(drawing);
+  }
+  Touch("notes.txt");
+  WriteFile(m_dir / "vornex.prg", "old");
+  const auto before = ListNames(m_dir.Path());
+  RecordProperty("ansi_code_page", static_cast<int>(GetACP()));
+
+  Report report;
+  {
+    testsupport::ScopedWorkingDirectory inside(m_dir.Path());
+    Options options;
+    options.recursive = true;
+    report = WriteProgramFile(platform::SystemFileSystem(), options);
+  }
+
+  if (GetACP() == 936) {
+    ASSERT_TRUE(report.Succeeded()) << report.error.reason;
+    EXPECT_EQ(report.drawingCount, 2u);
+    return;
+  }
+  EXPECT_EQ(report.failedStep, Step::kNothingWritable);
+  EXPECT_EQ(report.leftOut.count, 2u);
+  EXPECT_EQ(report.leftOutFolders, 2u);
+  for (const auto& entry : report.leftOut) {
+    EXPECT_TRUE(entry.folder && entry.notInCodePage) << ShownName(entry);
+  }
+  ExpectNothingChanged(before, "old");
+}
+
+}  // namespace
+}  // namespace programfile

@@ -39,6 +39,38 @@ std::string Inline(const programfile::CappedList<std::string, programfile::kMaxN
   return text;
 }
 
+// The folders a tree's walk left out, unread or for their names, in a phrase; empty where none
+// was.
+std::string MissingFolders(const programfile::Report& report) {
+  std::string missing;
+  if (const std::size_t unread = report.unreadFolders.count; unread > 0) {
+    missing = Fill(TrPlural("%1 folder could not be read", "%1 folders could not be read", unread),
+                   {std::to_string(unread)});
+  }
+  if (const std::size_t named = report.leftOutFolders; named > 0) {
+    const std::string phrase = Fill(TrPlural("%1 folder was left out for its name",
+                                             "%1 folders were left out for their names", named),
+                                    {std::to_string(named)});
+    missing = missing.empty() ? phrase : Fill(Tr("%1; %2"), {missing, phrase});
+  }
+  return missing;
+}
+
+// What was left out, names and folders each counted as such: "2 matching names, 1 folder and all
+// it holds".
+std::string LeftOutCount(const programfile::Report& report) {
+  const std::size_t folders = report.leftOutFolders;
+  const std::size_t names = report.leftOut.count - folders;
+  const std::string namesLeft =
+      Fill(TrPlural("%1 matching name", "%1 matching names", names), {std::to_string(names)});
+  const std::string foldersLeft =
+      Fill(TrPlural("%1 folder and all it holds", "%1 folders and all they hold", folders),
+           {std::to_string(folders)});
+  if (folders == 0) return namesLeft;
+  if (names == 0) return foldersLeft;
+  return Fill(Tr("%1, %2"), {namesLeft, foldersLeft});
+}
+
 }  // namespace
 
 std::string DescribeUnsafeByte(unsigned char byte) {
@@ -73,14 +105,11 @@ std::string DescribeEntryKind(platform::EntryKind kind) {
 
 std::string SuccessLine(const programfile::Report& report, const std::string& target) {
   const std::size_t count = report.drawingCount;
-  if (count == 0 && report.leftOut.count > 0) {
-    const std::size_t names = report.leftOut.count;
-    return Fill(TrPlural("Wrote %1 with no drawings: %2 matching name could not be written, so "
-                         "it holds the no-drawings notice.",
-                         "Wrote %1 with no drawings: %2 matching names could not be written, so "
-                         "it holds the no-drawings notice.",
-                         names),
-                {target, std::to_string(names)});
+  // What is missing is said first, before any list: a folder left out may hold most of them.
+  const std::string missing = MissingFolders(report);
+  if (count == 0 && report.tree && !missing.empty()) {
+    return Fill(Tr("Wrote %1 with no drawings: none found in the folders that could be read; %2."),
+                {target, missing});
   }
   if (count == 0 && report.tree) {
     return Fill(Tr("Wrote %1 with no drawings (no .asc files found in the folder or below it)."),
@@ -90,6 +119,11 @@ std::string SuccessLine(const programfile::Report& report, const std::string& ta
   if (report.tree) {
     const std::string folders = Fill(TrPlural("%1 folder", "%1 folders", report.folderCount),
                                      {std::to_string(report.folderCount)});
+    if (!missing.empty()) {
+      return Fill(TrPlural("Wrote %1 with %2 drawing from %3; %4.",
+                           "Wrote %1 with %2 drawings from %3; %4.", count),
+                  {target, std::to_string(count), folders, missing});
+    }
     return Fill(
         TrPlural("Wrote %1 with %2 drawing from %3.", "Wrote %1 with %2 drawings from %3.", count),
         {target, std::to_string(count), folders});
@@ -114,8 +148,26 @@ std::vector<std::string> LeftOutLines(const programfile::Report& report) {
                     {Printable(programfile::ShownName(leftOut)), why});
       },
       programfile::kMaxNamesKept);
-  Add(lines, listing, "left out %1 more name that the program file cannot carry",
-      "left out %1 more names that the program file cannot carry");
+  lines.insert(lines.end(), listing.lines.begin(), listing.lines.end());
+  // The rest, folders apart from names.
+  std::size_t foldersListed = 0;
+  for (const auto& leftOut : report.leftOut) foldersListed += leftOut.folder ? 1 : 0;
+  const std::size_t folders = report.leftOutFolders - foldersListed;
+  const std::size_t names = listing.more - folders;
+  if (names > 0) {
+    lines.push_back(
+        Fill(TrPlural("left out %1 more name that the program file cannot carry",
+                      "left out %1 more names that the program file cannot carry", names),
+             {std::to_string(names)}));
+  }
+  if (folders > 0) {
+    lines.push_back(Fill(TrPlural("left out %1 more folder whose name the program file cannot "
+                                  "carry, with all it holds",
+                                  "left out %1 more folders whose names the program file cannot "
+                                  "carry, with all they hold",
+                                  folders),
+                         {std::to_string(folders)}));
+  }
   return lines;
 }
 
@@ -170,6 +222,11 @@ std::string FailureLine(const programfile::Report& report, const std::string& ta
       return Fill(Tr("cannot read the folder %1: %2; the share or disk that holds it did not "
                      "answer as it should; run vornexgen again once it does; nothing was changed"),
                   {Shown(platform::JoinPath(report.directory, report.failedFolder)), reason});
+    case Step::kNothingWritable:
+      return Fill(Tr("cannot write %1: every drawing found was left out (%2), as a name holds a "
+                     "character that the program file cannot carry; rename what is named below "
+                     "and run vornexgen again; nothing was changed"),
+                  {target, LeftOutCount(report)});
     case Step::kReplaceFile:
       return Fill(Tr("cannot replace %1: %2; nothing was changed"), {target, reason});
     case Step::kCancelled:

@@ -14,7 +14,8 @@ std::string DescribeUnsafeByte(unsigned char byte);
 /// What stands where the program file was to go, in words: "a fifo".
 std::string DescribeEntryKind(platform::EntryKind kind);
 
-/// `target` names where the file went: its path, or standard output.
+/// `target` names where the file went: its path, or standard output. In a tree, the folders left
+/// out (unread, or for their names) are counted in it.
 std::string SuccessLine(const programfile::Report& report, const std::string& target);
 std::string FailureLine(const programfile::Report& report, const std::string& target);
 /// Where the drawings' folder takes no new file (a read-only medium, no right to write it): what
@@ -23,8 +24,9 @@ std::string ElsewhereLine(const programfile::Report& report);
 /// Where the file was written but the old one, set aside to make room for it, could not be
 /// removed: the warning that names it; empty otherwise.
 std::string OldFileAsideLine(const programfile::Report& report);
-/// The names left out, each that the report kept, and a count of the rest: each is a drawing
-/// missing from the file.
+/// The names left out, each that the report kept, and a count of the rest, folders apart from
+/// names: each is a drawing, or a folder of them, missing from the file. For a failure, those of
+/// Step::kNothingWritable; none for any other.
 std::vector<std::string> LeftOutLines(const programfile::Report& report);
 /// The paths written that I-Deas will not take: the directory's, then each name's, as many as a
 /// message lists and a count of the rest.

@@ -58,27 +58,29 @@ int HelpOrVersion(const cli::Options& options) {
   return kExitFailure;
 }
 
-// What came of a file written: all it has to tell with it, and on standard output, where it went.
+// What came of a file written: on standard output, where it went and what is missing, first; then
+// all it has to tell with it.
 int TellWritten(const programfile::Report& report, bool print, const std::string& target) {
   // The file is in place: a reader gone from a pipe must not end us before we say so, and what
   // cannot be said is told by the exit status. --print ends as cat does, by the signal.
   if (!print) platform::TakeBrokenPipesAsErrors();
+  bool unreported = false;
+  if (!print) {
+    std::string problem;
+    if (!Deliver(cli::SuccessLine(report, target) + "\n", problem)) {
+      Complain(
+          cli::Fill(cli::Tr("write error: %1; %2 was written all the same"), {problem, target}));
+      unreported = true;
+    }
+  }
   if (const std::string aside = cli::OldFileAsideLine(report); !aside.empty()) Complain(aside);
   for (const auto& line : cli::LeftOutLines(report)) Complain(line);
   for (const auto& line : cli::WalkLines(report)) Complain(line);
   for (const auto& line : cli::ShortFormLines(report)) Complain(line);
   for (const auto& warning : cli::WarningLines(report)) Complain(warning);
   for (const auto& warning : cli::SameNameLines(report)) Complain(warning);
-  if (!print) {
-    std::string problem;
-    if (!Deliver(cli::SuccessLine(report, target) + "\n", problem)) {
-      Complain(
-          cli::Fill(cli::Tr("write error: %1; %2 was written all the same"), {problem, target}));
-      return kExitUnreported;
-    }
-  }
   // The left-out names are part of the report: lost on the way, the user would not know.
-  return g_complaintLost ? kExitUnreported : 0;
+  return unreported || g_complaintLost ? kExitUnreported : 0;
 }
 
 // Writes the file, or with --print shows it, and tells the user what came of it.
@@ -121,6 +123,8 @@ int Generate(const cli::Options& options) {
   const std::string target = options.print ? cli::Tr("standard output") : texts::Shown(report.path);
   if (!report.Succeeded()) {
     Complain(cli::FailureLine(report, target));
+    // Where every drawing was left out, which ones: they are what to rename.
+    for (const auto& line : cli::LeftOutLines(report)) Complain(line);
     if (!options.output) {
       if (const std::string hint = cli::ElsewhereLine(report); !hint.empty()) Complain(hint);
     }

@@ -68,6 +68,7 @@ const std::string* SortOtherEntry(const std::string& name, const Walk& walk, boo
       const std::string shown =
           byte ? JoinRelative(here.relative, name) : ShownBelow(here.relative, name);
       findings.leftOut.Add(LeftOutName{shown, byte.value_or(0), !byte, true});
+      ++findings.leftOutFolders;
       return nullptr;
     }
     if (!entry.Matches()) return nullptr;

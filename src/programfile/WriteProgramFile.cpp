@@ -3,6 +3,7 @@
 #include "programfile/WriteProgramFile.h"
 
 #include <string>
+#include <utility>
 
 #include "programfile/Format.h"
 #include "programfile/NameSorting.h"
@@ -21,6 +22,17 @@ constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
 Report& Fail(Report& report, Step step) {
   report.failedStep = step;
   static_cast<Findings&>(report) = Findings{};  // nothing found is told of a file not written
+  return report;
+}
+
+// Drawings found and none written: a file of the notice would take the place of one that may list
+// them. What was left out stays in the report, for the user to rename.
+Report& NothingWritable(Report& report) {
+  CappedList<LeftOutName> leftOut = std::move(report.leftOut);
+  const std::size_t folders = report.leftOutFolders;
+  Fail(report, Step::kNothingWritable);
+  report.leftOut = std::move(leftOut);
+  report.leftOutFolders = folders;
   return report;
 }
 
@@ -120,6 +132,7 @@ Report WriteProgramFile(platform::FileSystem& fileSystem, const Options& options
   Writer writer{options, report, walk, replacement, sameNames, pace, {}, {}, {}};
   writer.buffer.reserve(kFlushSize + 1024);
   if (const Step step = WriteFolders(writer); step != Step::kNone) return Fail(report, step);
+  if (report.drawingCount == 0 && !report.leftOut.empty()) return NothingWritable(report);
 
   if (report.drawingCount == 0) writer.buffer.append(kNoDrawingsNotice);
   writer.buffer.append(kTrailer);

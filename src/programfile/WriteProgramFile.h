@@ -43,6 +43,11 @@ enum class Step {
   /// (platform::IsNotThere): the share or the disk failed, and a shorter file would leave out
   /// folders that are there. Report::failedFolder names it; Report::error holds the reason.
   kTreeUnreadable,
+  /// Drawings were found and none of them can be written: every matching name, or in a tree every
+  /// subfolder that could hold them, has a name the file cannot carry. The no-drawings notice
+  /// would take the place of a file that may list them all; Findings::leftOut (and
+  /// leftOutFolders) are kept to tell which, as renaming them is the remedy.
+  kNothingWritable,
 };
 
 /// How many items of a list a report keeps; it counts them all: memory stays flat however many a
@@ -118,7 +123,8 @@ struct Progress {
 /// The name of `leftOut` as the user is shown text, whichever form it came in.
 std::string ShownName(const LeftOutName& leftOut);
 
-/// What a walk found: drawings written, and what the user is told of. A failure tells none of it.
+/// What a walk found: drawings written, and what the user is told of. A failure tells none of it,
+/// but for Step::kNothingWritable what was left out.
 struct Findings {
   /// Where I-Deas does not take a path as it is but takes the short (8.3) form the system keeps
   /// (Windows), that form was written: the directory's, if so, and each name's.
@@ -131,6 +137,9 @@ struct Findings {
   std::size_t folderCount = 0;    ///< folders whose drawings they are
   std::size_t foldersWalked = 0;  ///< folders listed, with or without drawings
   CappedList<LeftOutName> leftOut;
+  /// Of leftOut.count, the subfolders left out for their names, with all they hold; the rest are
+  /// matching names.
+  std::size_t leftOutFolders = 0;
   /// Written all the same, but I-Deas does not take them (IdeasAccepts): whether the directory is
   /// such a path, and such names.
   bool directoryIdeasRejects = false;
@@ -199,8 +208,9 @@ struct Options {
 
 /// Writes "vornex.prg" into the working directory (or to Options::outputPath), listing every
 /// entry of the working directory (or, with Options::recursive, of the tree) that matches "*.asc"
-/// in the order the system yields them, or the no-drawings notice when none can be listed. The old
-/// file is replaced in one step, only once the new one is complete. A path that I-Deas does not
+/// in the order the system yields them, or the no-drawings notice where none is found; where
+/// drawings are found and none can be written, nothing (Step::kNothingWritable). The old file is
+/// replaced in one step, only once the new one is complete. A path that I-Deas does not
 /// take as it is, it writes in its short form where the system has one that I-Deas takes; every
 /// other path exactly as the system reports it. Shows nothing, throws nothing.
 Report WriteProgramFile();

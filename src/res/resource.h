@@ -31,7 +31,17 @@
 // A walk the process's limit of open files stopped: its remedy on Linux, and on Windows.
 #define IDS_TOO_FEW_OPEN_FILES 266
 #define IDS_TOO_FEW_OPEN_FILES_WINDOWS 267
-#define IDS_TREE_UNREADABLE 268
+// Drawings found and none of them written: how many names and folders, in words.
+#define IDS_NOTHING_WRITABLE 268
+#define IDS_COUNT_NAMES 269
+#define IDS_COUNT_FOLDERS 270
+#define IDS_COUNT_NAMES_AND_FOLDERS 271
+// A tree's summary where folders were left out: unread, or for their names.
+#define IDS_TREE_WRITTEN_MISSING 272
+#define IDS_TREE_NO_DRAWINGS_MISSING 273
+#define IDS_FOLDERS_UNREAD 274
+#define IDS_FOLDERS_LEFT_OUT 275
+#define IDS_TREE_UNREADABLE 276
 // Saving elsewhere: an old file in the way, and a place chosen that failed.
 #define IDS_OLD_FILE_NOT_REPLACEABLE 263
 #define IDS_CHOSEN_FOLDER_REFUSED 264
