@@ -110,9 +110,8 @@ bool SameNames::TellOneFolder(const Walk& walk, Pace& pace) {
   platform::SystemError error;
   const auto names = walk.ListAgain(error);
   std::string name;
-  std::size_t sinceTold = 0;
   while (left > 0 && names && names->Next(name, error)) {
-    if (++sinceTold == Pace::kEvery && !pace.Tell(false)) return false;
+    if (!pace.Entry(false)) return false;
     if (!names->NameIsExact() || FindUnsafeByte(name)) continue;
     const std::uint64_t fingerprint = NamesSeen::Fingerprint(name);
     const std::uint64_t key = FolderNamesSeen::Key(fingerprint);
