@@ -123,14 +123,17 @@ bool SameNames::TellOneFolder(const Walk& walk, Pace& pace) {
       --met->left;
       --left;
     }
-    std::size_t* at = &met->first;
-    while (*at != SIZE_MAX && bearers[*at].fingerprint != fingerprint) at = &bearers[*at].next;
-    if (*at == SIZE_MAX) {
-      *at = bearers.size();
+    std::size_t* link = &met->first;
+    while (*link != SIZE_MAX && bearers[*link].fingerprint != fingerprint) {
+      link = &bearers[*link].next;
+    }
+    const std::size_t at = *link;
+    if (at == SIZE_MAX) {
+      *link = bearers.size();  // before the list grows, which may move what `link` points at
       bearers.push_back({fingerprint, 0, SIZE_MAX, SIZE_MAX});
       ++met->bearers;
     }
-    Bearer& bearer = bearers[*at];
+    Bearer& bearer = bearers[at == SIZE_MAX ? bearers.size() - 1 : at];
     ++bearer.count;
     if (bearer.kept == SIZE_MAX) {
       if (sameNames.size() == kMaxNamesKept) continue;
