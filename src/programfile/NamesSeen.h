@@ -157,7 +157,8 @@ class FolderNamesSeen {
 
   std::uint32_t* Piece(std::uint32_t number) const {
     const std::uint32_t at = number - 1;
-    return m_blocks[at / kPiecesPerBlock].get() + (at % kPiecesPerBlock) * (kPerPiece + 1);
+    return m_blocks[at / kPiecesPerBlock].get() +
+           std::size_t{at % kPiecesPerBlock} * (kPerPiece + 1);
   }
 
   void Add(std::uint64_t fingerprint) {
@@ -165,7 +166,7 @@ class FolderNamesSeen {
     if (list.count % kPerPiece == 0) {
       // Blocks of 64 KiB, not written ahead: each page is taken once a name is written in it.
       if (m_pieces % kPiecesPerBlock == 0) {
-        m_blocks.emplace_back(new std::uint32_t[kPiecesPerBlock * (kPerPiece + 1)]);
+        m_blocks.emplace_back(new std::uint32_t[std::size_t{kPiecesPerBlock} * (kPerPiece + 1)]);
       }
       ++m_pieces;
       Piece(m_pieces)[kPerPiece] = list.last;
