@@ -127,13 +127,14 @@ bool SameNames::TellOneFolder(const Walk& walk, Pace& pace) {
     while (*link != SIZE_MAX && bearers[*link].fingerprint != fingerprint) {
       link = &bearers[*link].next;
     }
-    const std::size_t at = *link;
+    std::size_t at = *link;
     if (at == SIZE_MAX) {
-      *link = bearers.size();  // before the list grows, which may move what `link` points at
+      at = bearers.size();
+      *link = at;  // before the list grows, which may move what `link` points at
       bearers.push_back({fingerprint, 0, SIZE_MAX, SIZE_MAX});
       ++met->bearers;
     }
-    Bearer& bearer = bearers[at == SIZE_MAX ? bearers.size() - 1 : at];
+    Bearer& bearer = bearers[at];
     ++bearer.count;
     if (bearer.kept == SIZE_MAX) {
       if (sameNames.size() == kMaxNamesKept) continue;
