@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,21 +60,16 @@ void BM_NamesSeen(benchmark::State& state) {
 }
 BENCHMARK(BM_NamesSeen)->Arg(1000)->Arg(100000)->Arg(1000000);
 
-// One folder's run: each name's fingerprint kept in a list, sorted once the folder is listed and
-// looked over for two alike, as the generator does.
+// One folder's run: each name's fingerprint met by the table, and the table looked over for keys
+// met twice once the folder is listed, as the generator does.
 void BM_OneFolderNames(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   std::vector<std::string> names(count);
   for (std::size_t i = 0; i < count; ++i) names[i] = "drawing-" + std::to_string(i) + ".asc";
   for (auto _ : state) {
-    std::vector<std::uint64_t> fingerprints;
-    for (const std::string& name : names) {
-      // Grown as the generator grows it, which cannot know a folder's size before listing it.
-      // NOLINTNEXTLINE(performance-inefficient-vector-operation)
-      fingerprints.push_back(programfile::NamesSeen::Fingerprint(name));
-    }
-    std::sort(fingerprints.begin(), fingerprints.end());
-    benchmark::DoNotOptimize(std::adjacent_find(fingerprints.begin(), fingerprints.end()));
+    programfile::FolderNamesSeen seen;
+    for (const std::string& name : names) seen.Meet(programfile::NamesSeen::Fingerprint(name));
+    benchmark::DoNotOptimize(seen.Repeated());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -56,6 +56,8 @@ def main():
     parser.add_argument('--runs', type=int, default=5)
     parser.add_argument('--shell-max', type=int, default=1000000,
                         help='skip the shell loop above this many drawings')
+    parser.add_argument('--before', help='another vornexgen (the build before a change), run '
+                        'in the same rotation, so that both face the same load')
     args = parser.parse_args()
     # The tools run inside the test directories.
     args.vornexgen, args.floor, args.shell_loop, args.peakrss = (
@@ -65,6 +67,8 @@ def main():
     # renamed. Without the sync and the rename, it shows what the disk's sync costs.
     tools = {'floor': [args.floor, '--durable'], 'vornexgen': [args.vornexgen],
              'floor, no sync': [args.floor], 'shell loop': ['bash', args.shell_loop]}
+    if args.before:
+        tools['vornexgen before'] = [os.path.abspath(args.before)]
     rows = []
     for count in [int(s) for s in args.sizes.split(',')]:
         print(f'preparing {count} drawings ...', file=sys.stderr, flush=True)
@@ -100,9 +104,9 @@ def main():
         writer.writeheader()
         writer.writerows(rows)
 
-    print(f'{"drawings":>10}  {"tool":<15} {"median s":>10} {"x floor":>8} {"peak MiB":>9}')
+    print(f'{"drawings":>10}  {"tool":<16} {"median s":>10} {"x floor":>8} {"peak MiB":>9}')
     for row in rows:
-        print(f'{row["drawings"]:>10}  {row["tool"]:<15} {row["median_s"]:>10} '
+        print(f'{row["drawings"]:>10}  {row["tool"]:<16} {row["median_s"]:>10} '
               f'{row["ratio_to_floor"]:>8} {row["peak_rss_kib"] / 1024:>9.2f}')
 
     ours = [r for r in rows if r['tool'] == 'vornexgen']

@@ -1,8 +1,10 @@
-// The table of the names a generation has met, as fingerprints, for the same-name warnings.
+// The tables of the names a generation has met, as fingerprints, for the same-name warnings.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -86,6 +88,129 @@ class NamesSeen {
   std::vector<std::uint64_t> m_keys;  ///< fingerprint and flags; 0: an empty slot
   std::vector<std::uint32_t> m_folders;
   std::size_t m_used = 0;
+};
+
+/// The names one folder's listing gives, for the warning of names that stand twice in it: four
+/// bytes a name, looked over once the folder is listed (Repeated). Of a name's fingerprint
+/// (NamesSeen::Fingerprint) it keeps 42 bits (Key): the top 10 choose one of 1,024 lists, the low
+/// 32 are kept in it. Names alike in those are taken for one at odds of one in 2^42, which the
+/// folder's second listing, made only where some stand twice, tells apart by their whole
+/// fingerprints. The lists grow by pieces that never move, so that memory is what the names take:
+/// no table twice over while it grows, nor a part of one left empty. The first 1,024 names, as
+/// many as lists, are kept whole in one small list of their own.
+class FolderNamesSeen {
+ public:
+  /// What of `fingerprint` tells names apart here.
+  static std::uint64_t Key(std::uint64_t fingerprint) {
+    return ((fingerprint >> kListShift) & (kLists - 1)) << 32 | (fingerprint & 0xFFFFFFFF);
+  }
+
+  void Meet(std::uint64_t fingerprint) {
+    if (m_lists.empty()) {
+      if (m_first.size() < kLists) {
+        m_first.push_back(fingerprint);
+        return;
+      }
+      m_lists.resize(kLists);
+      for (const std::uint64_t first : m_first) Add(first);
+      std::vector<std::uint64_t>().swap(m_first);
+    }
+    Add(fingerprint);
+  }
+
+  /// The keys met more than once, in order, each with how many times it was met.
+  std::vector<std::pair<std::uint64_t, std::size_t>> Repeated() const {
+    std::vector<std::uint64_t> again;  // a key each time it was met after its first
+    if (m_lists.empty()) {
+      std::vector<std::uint64_t> keys;
+      for (const std::uint64_t first : m_first) keys.push_back(Key(first));
+      std::sort(keys.begin(), keys.end());
+      for (std::size_t at = 1; at < keys.size(); ++at) {
+        if (keys[at] == keys[at - 1]) again.push_back(keys[at]);
+      }
+    } else {
+      FindAgain(again);
+      std::sort(again.begin(), again.end());
+    }
+    std::vector<std::pair<std::uint64_t, std::size_t>> repeated;
+    for (std::size_t at = 0; at < again.size();) {
+      std::size_t end = at + 1;
+      while (end < again.size() && again[end] == again[at]) ++end;
+      repeated.emplace_back(again[at], end - at + 1);
+      at = end;
+    }
+    return repeated;
+  }
+
+ private:
+  static constexpr std::uint64_t kLists = 1024;
+  static constexpr int kListShift = 52;  // the top 10 of a fingerprint's 62 bits
+  // A piece is 64 bytes: the low bits of 15 fingerprints, and the number of the piece before it
+  // in its list (0: none), pieces being numbered from 1.
+  static constexpr std::uint32_t kPerPiece = 15;
+  static constexpr std::uint32_t kPiecesPerBlock = 1024;
+
+  struct List {
+    std::uint32_t last = 0;  ///< its newest piece; 0: none
+    std::uint32_t count = 0;
+  };
+
+  std::uint32_t* Piece(std::uint32_t number) const {
+    const std::uint32_t at = number - 1;
+    return m_blocks[at / kPiecesPerBlock].get() +
+           std::size_t{at % kPiecesPerBlock} * (kPerPiece + 1);
+  }
+
+  void Add(std::uint64_t fingerprint) {
+    List& list = m_lists[static_cast<std::size_t>((fingerprint >> kListShift) & (kLists - 1))];
+    if (list.count % kPerPiece == 0) {
+      // Blocks of 64 KiB, not written ahead: each page is taken once a name is written in it.
+      if (m_pieces % kPiecesPerBlock == 0) {
+        m_blocks.emplace_back(new std::uint32_t[std::size_t{kPiecesPerBlock} * (kPerPiece + 1)]);
+      }
+      ++m_pieces;
+      Piece(m_pieces)[kPerPiece] = list.last;
+      list.last = m_pieces;
+    }
+    Piece(list.last)[list.count % kPerPiece] = static_cast<std::uint32_t>(fingerprint);
+    ++list.count;
+  }
+
+  // Adds to `again` each key met after its first, a list at a time, in a table of a few
+  // kilobytes whose slots are marked with the list whose name they hold: none is cleared between
+  // lists.
+  void FindAgain(std::vector<std::uint64_t>& again) const {
+    std::size_t most = 0;
+    for (const List& list : m_lists) most = std::max<std::size_t>(most, list.count);
+    std::size_t size = 16;
+    while (size < 2 * most) size *= 2;
+    std::vector<std::uint64_t> slots(size, 0);
+    for (std::uint64_t at = 0; at < kLists; ++at) {
+      const std::uint64_t mark = (at + 1) << 32;
+      const List& list = m_lists[static_cast<std::size_t>(at)];
+      std::uint32_t inPiece = (list.count + kPerPiece - 1) % kPerPiece + 1;
+      for (std::uint32_t piece = list.last; piece != 0;
+           piece = Piece(piece)[kPerPiece], inPiece = kPerPiece) {
+        const std::uint32_t* low = Piece(piece);
+        for (std::uint32_t i = 0; i < inPiece; ++i) {
+          std::size_t slot = low[i] & (size - 1);
+          while ((slots[slot] >> 32) == at + 1 && slots[slot] != (mark | low[i])) {
+            slot = (slot + 1) & (size - 1);
+          }
+          if (slots[slot] == (mark | low[i])) {
+            again.push_back(at << 32 | low[i]);
+          } else {
+            slots[slot] = mark | low[i];
+          }
+        }
+      }
+    }
+  }
+
+  std::vector<std::uint64_t> m_first;
+  std::vector<List> m_lists;
+  std::vector<std::unique_ptr<std::uint32_t[]>> m_blocks;
+  std::uint32_t m_pieces = 0;
 };
 
 }  // namespace programfile

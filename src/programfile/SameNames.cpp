@@ -2,6 +2,7 @@
 #include "programfile/SameNames.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "programfile/Format.h"
@@ -65,48 +66,111 @@ bool SameNames::FolderListed(const Walk& walk, Pace& pace) {
   return m_hereKept.empty() || ListRepeatsAgain(walk, pace);
 }
 
-// The names of the working directory that differ only in letter case, from the fingerprints of
-// its drawings' names. Sorted, they show which stand more than once; the names themselves come
-// from a second listing, only where some do.
+namespace {
+
+// A key of FolderNamesSeen that the folder's first listing gave more than once.
+struct KeyMet {
+  std::uint64_t key;
+  std::size_t times;    ///< in the first listing
+  std::size_t left;     ///< of those, not yet given by the second listing
+  std::size_t first;    ///< its first Bearer; SIZE_MAX: none yet
+  std::size_t bearers;  ///< how many fingerprints the second listing gave it
+};
+
+// A fingerprint of such a key, as the second listing gives it.
+struct Bearer {
+  std::uint64_t fingerprint;
+  std::size_t count;  ///< of its names in the second listing
+  std::size_t kept;   ///< its warning in Findings::sameNames; SIZE_MAX: none
+  std::size_t next;   ///< the next Bearer of its key; SIZE_MAX: none
+};
+
+}  // namespace
+
+// The names of the working directory that differ only in letter case. The table tells which of
+// its keys more than one drawing bears: where none does, no name stands twice. Otherwise the
+// second listing gives the names themselves, in its order, and ends once it gave every name of
+// those keys. A key stands for one name, with as many names as the first listing met, as it does
+// but at odds of one in 2^42; where the second listing gives it to names of more than one
+// fingerprint, each is counted there, and one met once is no warning (a place it took among the
+// first kMaxNamesKept is then not given to the next).
 bool SameNames::TellOneFolder(const Walk& walk, Pace& pace) {
-  std::vector<std::uint64_t>& fingerprints = m_fingerprints;
-  std::sort(fingerprints.begin(), fingerprints.end());
-  std::vector<std::pair<std::uint64_t, std::size_t>> shared;  // fingerprint, how many
-  for (std::size_t at = 0; at < fingerprints.size();) {
-    std::size_t end = at + 1;
-    while (end < fingerprints.size() && fingerprints[end] == fingerprints[at]) ++end;
-    if (end - at > 1) shared.emplace_back(fingerprints[at], end - at);
-    at = end;
+  std::vector<KeyMet> keys;
+  std::size_t left = 0;  // names of these keys the second listing has still to give
+  for (const auto& [key, times] : m_here.Repeated()) {
+    keys.push_back({key, times, times, SIZE_MAX, 0});
+    left += times;
   }
-  std::vector<std::uint64_t>().swap(fingerprints);
-  if (shared.empty()) return true;
-  CappedList<SameName>& sameNames = m_findings.sameNames;
-  sameNames.count = shared.size();
+  m_here = FolderNamesSeen();  // its memory let go before the folder is listed again
+  if (keys.empty()) return true;
+
   // In the order the listing gives their first names.
-  std::vector<std::size_t> kept(shared.size(), SIZE_MAX);
+  CappedList<SameName>& sameNames = m_findings.sameNames;
+  std::vector<Bearer> bearers;
   platform::SystemError error;
   const auto names = walk.ListAgain(error);
   std::string name;
-  std::size_t sinceTold = 0;
-  while (names && names->Next(name, error)) {
-    if (++sinceTold == Pace::kEvery && !pace.Tell(false)) return false;
+  while (left > 0 && names && names->Next(name, error)) {
+    if (!pace.Entry(false)) return false;
     if (!names->NameIsExact() || FindUnsafeByte(name)) continue;
-    const std::uint64_t key = NamesSeen::Fingerprint(name);
-    const auto at =
-        std::lower_bound(shared.begin(), shared.end(), std::make_pair(key, std::size_t{0}));
-    if (at == shared.end() || at->first != key) continue;
-    std::size_t& index = kept[static_cast<std::size_t>(at - shared.begin())];
-    if (index == SIZE_MAX) {
+    const std::uint64_t fingerprint = NamesSeen::Fingerprint(name);
+    const std::uint64_t key = FolderNamesSeen::Key(fingerprint);
+    const auto met =
+        std::lower_bound(keys.begin(), keys.end(), key,
+                         [](const KeyMet& k, std::uint64_t value) { return k.key < value; });
+    if (met == keys.end() || met->key != key) continue;
+    if (met->left > 0) {
+      --met->left;
+      --left;
+    }
+    std::size_t* link = &met->first;
+    while (*link != SIZE_MAX && bearers[*link].fingerprint != fingerprint) {
+      link = &bearers[*link].next;
+    }
+    std::size_t at = *link;
+    if (at == SIZE_MAX) {
+      at = bearers.size();
+      *link = at;  // before the list grows, which may move what `link` points at
+      bearers.push_back({fingerprint, 0, SIZE_MAX, SIZE_MAX});
+      ++met->bearers;
+    }
+    Bearer& bearer = bearers[at];
+    ++bearer.count;
+    if (bearer.kept == SIZE_MAX) {
       if (sameNames.size() == kMaxNamesKept) continue;
       SameName same{name, {}, {}};
       same.folders.Add(walk.Names().FullPath(0));
-      same.names.count = at->second;
+      same.names.count = met->times;
       sameNames.items.push_back(std::move(same));
-      index = sameNames.size() - 1;
+      bearer.kept = sameNames.size() - 1;
     }
-    SameName& same = sameNames[index];
+    SameName& same = sameNames[bearer.kept];
     if (same.names.size() < kMaxNamesListed) same.names.items.push_back(name);
   }
+
+  // A key the second listing gave to one fingerprint, or to none (it failed), is one name.
+  std::vector<bool> dropped(sameNames.size(), false);
+  sameNames.count = 0;
+  for (const KeyMet& met : keys) {
+    if (met.bearers <= 1) {
+      ++sameNames.count;
+      continue;
+    }
+    for (std::size_t at = met.first; at != SIZE_MAX; at = bearers[at].next) {
+      const Bearer& bearer = bearers[at];
+      if (bearer.count >= 2) ++sameNames.count;
+      if (bearer.kept == SIZE_MAX) continue;
+      sameNames[bearer.kept].names.count = bearer.count;
+      dropped[bearer.kept] = bearer.count < 2;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < sameNames.size(); ++at) {
+    if (dropped[at]) continue;
+    if (kept != at) sameNames.items[kept] = std::move(sameNames.items[at]);
+    ++kept;
+  }
+  sameNames.items.resize(kept);
   return true;
 }
 

@@ -30,7 +30,7 @@ class SameNames {
     if (m_tree) {
       MeetInTree(name, folder);
     } else {
-      m_fingerprints.push_back(NamesSeen::Fingerprint(name));
+      m_here.Meet(NamesSeen::Fingerprint(name));
     }
   }
 
@@ -49,9 +49,9 @@ class SameNames {
   const FolderNames& m_folders;
   Findings& m_findings;
   NamesSeen m_seen;
-  // One folder's names, as fingerprints, looked at all together once it is listed: in a table
-  // that each name would reach at random, a folder of a million costs more time than its listing.
-  std::vector<std::uint64_t> m_fingerprints;
+  // One folder's names, four bytes each, looked over together once it is listed: the pages the
+  // system maps one at a time are most of what the check costs, more than the looking.
+  FolderNamesSeen m_here;
   // The warnings kept for names in more than one folder, and for names twice in the folder being
   // listed, by fingerprint: few, and looked up only when a name is met again.
   std::vector<std::pair<std::uint64_t, std::size_t>> m_acrossKept;
