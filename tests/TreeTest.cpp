@@ -661,7 +661,7 @@ TEST_P(TreeFolderFailureTest, LeavesOutAFolderThatIsNotThereAndFailsOnAFailingMe
   const auto before = testsupport::ListNames(dir.Path());
   class Tree final : public testsupport::ForwardingFileSystem {
    public:
-    Tree(FailsAt at, int code) : m_at(at), m_code(code) {}
+    Tree(FailsAt where, int code) : m_at(where), m_code(code) {}
     std::unique_ptr<platform::Folder> OpenCurrentDirectory(platform::SystemError& error) override {
       auto real = m_real.OpenCurrentDirectory(error);
       return real ? std::make_unique<FailingFolder>(std::move(real), false, m_at, m_code) : nullptr;

@@ -61,9 +61,9 @@ std::string MissingFolders(const programfile::Report& report) {
 std::string LeftOutCount(const programfile::Report& report) {
   const std::size_t folders = report.leftOutFolders;
   const std::size_t names = report.leftOut.count - folders;
-  const std::string namesLeft =
+  std::string namesLeft =
       Fill(TrPlural("%1 matching name", "%1 matching names", names), {std::to_string(names)});
-  const std::string foldersLeft =
+  std::string foldersLeft =
       Fill(TrPlural("%1 folder and all it holds", "%1 folders and all they hold", folders),
            {std::to_string(folders)});
   if (folders == 0) return namesLeft;
