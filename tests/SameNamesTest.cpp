@@ -97,8 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, FolderNamesSeenTest,
     testing::Values(TableCase{"None", {}}, TableCase{"KeptWhole", Again(Random(900, 1), 50, 2)},
                     TableCase{"MetAgainPastTheFirstThousand", Again(Random(3000, 2), 40, 1)},
-                    // 2,000 names in one list: many pieces, and a table of many slots.
-                    TableCase{"ManyInOneList", Again(OneList(2000), 30, 3)},
+                    // More pieces than a block holds.
+                    TableCase{"SeveralBlocks", Again(Random(70000, 3), 500, 2)},
+                    // 5,000 names in one list: many pieces, and a table of many slots.
+                    TableCase{"ManyInOneList", Again(OneList(5000), 30, 3)},
                     // Alike in their low bits only, in different lists: no name twice.
                     TableCase{"SameLowBitsInEveryList", SameLowBitsEverywhere()},
                     // Alike in the 42 bits the table keeps: taken for one name.
@@ -205,7 +207,7 @@ TEST_P(SameNamesOfOneFolderTest, AreTheNamesGroupedLetterCaseAside) {
 INSTANTIATE_TEST_SUITE_P(
     Folders, SameNamesOfOneFolderTest,
     testing::Values(FolderCase{"AFew", 10, 2, 1, 0},
-                    // More names than the first list keeps whole.
+                    // More names than are kept whole before they go to their lists.
                     FolderCase{"PastTheFirstThousand", 3000, 40, 5, 0},
                     // More warnings than a report keeps, and more names than one lists.
                     FolderCase{"MoreThanAreKept", 2500, 120, 10, 25}),

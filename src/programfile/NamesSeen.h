@@ -96,8 +96,8 @@ class NamesSeen {
 /// 32 are kept in it. Names alike in those are taken for one at odds of one in 2^42, which the
 /// folder's second listing, made only where some stand twice, tells apart by their whole
 /// fingerprints. The lists grow by pieces that never move, so that memory is what the names take:
-/// no table twice over while it grows, nor a part of one left empty. The first 1,024 names, as
-/// many as lists, are kept whole in one small list of their own.
+/// no table twice over while it grows, nor a part of one left empty. Names are kept whole as they
+/// come, 2,048 at a time, before they go to their lists: a folder of no more has none.
 class FolderNamesSeen {
  public:
   /// What of `fingerprint` tells names apart here.
@@ -106,29 +106,23 @@ class FolderNamesSeen {
   }
 
   void Meet(std::uint64_t fingerprint) {
-    if (m_lists.empty()) {
-      if (m_first.size() < kLists) {
-        m_first.push_back(fingerprint);
-        return;
-      }
-      m_lists.resize(kLists);
-      for (const std::uint64_t first : m_first) Add(first);
-      std::vector<std::uint64_t>().swap(m_first);
-    }
-    Add(fingerprint);
+    if (m_staged.capacity() == 0) m_staged.reserve(kStaged);
+    m_staged.push_back(fingerprint);
+    if (m_staged.size() == kStaged) Scatter();
   }
 
   /// The keys met more than once, in order, each with how many times it was met.
-  std::vector<std::pair<std::uint64_t, std::size_t>> Repeated() const {
+  std::vector<std::pair<std::uint64_t, std::size_t>> Repeated() {
     std::vector<std::uint64_t> again;  // a key each time it was met after its first
     if (m_lists.empty()) {
       std::vector<std::uint64_t> keys;
-      for (const std::uint64_t first : m_first) keys.push_back(Key(first));
+      for (const std::uint64_t staged : m_staged) keys.push_back(Key(staged));
       std::sort(keys.begin(), keys.end());
       for (std::size_t at = 1; at < keys.size(); ++at) {
         if (keys[at] == keys[at - 1]) again.push_back(keys[at]);
       }
     } else {
+      Scatter();
       FindAgain(again);
       std::sort(again.begin(), again.end());
     }
@@ -148,7 +142,10 @@ class FolderNamesSeen {
   // A piece is 64 bytes: the low bits of 15 fingerprints, and the number of the piece before it
   // in its list (0: none), pieces being numbered from 1.
   static constexpr std::uint32_t kPerPiece = 15;
-  static constexpr std::uint32_t kPiecesPerBlock = 1024;
+  static constexpr std::uint32_t kPiecesPerBlock = 4096;
+  // Names are kept whole as they come and given to their lists so many at a time: a name costs
+  // a write next to the one before, and a folder of no more needs no lists.
+  static constexpr std::size_t kStaged = 2048;
 
   struct List {
     std::uint32_t last = 0;  ///< its newest piece; 0: none
@@ -161,10 +158,19 @@ class FolderNamesSeen {
            std::size_t{at % kPiecesPerBlock} * (kPerPiece + 1);
   }
 
+  void Scatter() {
+    if (m_lists.empty()) m_lists.resize(kLists);
+    for (const std::uint64_t staged : m_staged) Add(staged);
+    m_staged.clear();
+  }
+
   void Add(std::uint64_t fingerprint) {
     List& list = m_lists[static_cast<std::size_t>((fingerprint >> kListShift) & (kLists - 1))];
     if (list.count % kPerPiece == 0) {
-      // Blocks of 64 KiB, not written ahead: each page is taken once a name is written in it.
+      // Blocks of 256 KiB, which the C library maps on their own, a page once a name is first
+      // written in it, and gives back to the system as soon as the folder is looked over: pages
+      // kept to the process's end cost its file's sync and its exit on some systems (on a
+      // paravirtualized one, 6% of a run of 100,000 drawings).
       if (m_pieces % kPiecesPerBlock == 0) {
         m_blocks.emplace_back(new std::uint32_t[std::size_t{kPiecesPerBlock} * (kPerPiece + 1)]);
       }
@@ -207,7 +213,7 @@ class FolderNamesSeen {
     }
   }
 
-  std::vector<std::uint64_t> m_first;
+  std::vector<std::uint64_t> m_staged;
   std::vector<List> m_lists;
   std::vector<std::unique_ptr<std::uint32_t[]>> m_blocks;
   std::uint32_t m_pieces = 0;
