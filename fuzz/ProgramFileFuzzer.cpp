@@ -127,10 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!fileSystem.committed);
     return 0;
   }
-  Require(report.Succeeded() && fileSystem.committed);
   std::vector<std::string> written;
   std::vector<std::string> leftOut;
   for (const auto& name : names) (Unsafe(name) ? leftOut : written).push_back(name);
+  if (written.empty() && !leftOut.empty()) {
+    // Drawings found and none of them writable: the notice would stand for them, so nothing is.
+    Require(report.failedStep == programfile::Step::kNothingWritable);
+    Require(!fileSystem.committed);
+    Require(report.leftOut.count == leftOut.size());
+    return 0;
+  }
+  Require(report.Succeeded() && fileSystem.committed);
   Require(report.leftOut.count == leftOut.size());
   Require(report.leftOut.size() == std::min(leftOut.size(), programfile::Report::kMaxNamesKept));
   for (std::size_t i = 0; i < report.leftOut.size(); ++i) {
