@@ -545,9 +545,6 @@ TEST_P(DialogElsewhereTest, OffersAnotherPlaceAndWritesItThere) {
     EXPECT_TRUE(ListNames(m_elsewhere.Path()).empty()) << "nothing is written";
     return;
   }
-  for (const auto& b : m_boxes.Seen())
-    fprintf(stderr, "DEBUGBOX %s\n", b.text.toStdString().c_str());
-  fprintf(stderr, "DEBUGDOCS %zu\n", ListNames(m_home / "Documents").size());
   EXPECT_EQ(ReadFile(m_elsewhere / "batch.prg"),
             testsupport::Block(m_dir / "A1.asc") + testsupport::kTrailerText);
   ASSERT_EQ(m_boxes.Seen().size(), 2u);
