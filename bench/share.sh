@@ -47,13 +47,13 @@ fi
 here=$(dirname "$(realpath "$0")")
 data=${data:-$here/../build/bench-data}
 paths=()
-IFS=, read -r -a specs <<<"$trees"
-for spec in "${specs[@]}"; do
-  if [ -d "$spec" ]; then
-    paths+=("$(realpath "$spec")")
+IFS=, read -r -a asked <<<"$trees"
+for shape in "${asked[@]}"; do
+  if [ -d "$shape" ]; then
+    paths+=("$(realpath "$shape")")
   else
     mkdir -p "$data"
-    made=$(python3 "$here/tree.py" --make "$spec" --data "$data")
+    made=$(python3 "$here/tree.py" --make "$shape" --data "$data")
     paths+=("$made")
   fi
 done

@@ -121,9 +121,9 @@ def make_deep(root, chain):
     return path
 
 
-def make(root, spec, drawings, folders, per_folder):
+def make(root, asked, drawings, folders, per_folder):
     """A shape's label, its tree's path and how many folders it holds (its top among them)."""
-    kind, _, size = spec.partition('=')
+    kind, _, size = asked.partition('=')
     if kind == 'balanced':
         if size:
             drawings, folders = (int(n) for n in size.split('/'))
@@ -140,7 +140,7 @@ def make(root, spec, drawings, folders, per_folder):
     if kind == 'deep':
         chain = int(size or 2000)
         return f'chain {chain}, {2 * chain:,} folders', make_deep(root, chain), 2 * chain
-    sys.exit(f'no such shape: {spec} (balanced, few, wide, deep)')
+    sys.exit(f'no such shape: {asked} (balanced, few, wide, deep)')
 
 
 def read_openings(path):
@@ -188,12 +188,12 @@ def main():
     preloaded = dict(os.environ, LD_PRELOAD=shim) if shim else plain
     alone = dict(preloaded, VORNEX_BENCH_THREADS='0')
     shapes = []
-    for spec in args.shapes.split(','):
-        print(f'preparing {spec} ...', file=sys.stderr, flush=True)
-        shapes.append((spec,) + make(args.data, spec, args.drawings, args.folders,
+    for asked in args.shapes.split(','):
+        print(f'preparing {asked} ...', file=sys.stderr, flush=True)
+        shapes.append((asked,) + make(args.data, asked, args.drawings, args.folders,
                                      args.per_folder))
     results = {}
-    for spec, label, path, count in shapes:
+    for asked, label, path, count in shapes:
         # Each with the environment it runs in; both of vornexgen's alike, but for its threads.
         tools = {'vornexgen -r': ([vornexgen, '-r'], preloaded), 'floor': ([floor], plain)}
         if shim:
@@ -218,7 +218,7 @@ def main():
         subprocess.run([floor], cwd=path, check=True)
         with open(os.path.join(path, 'vornex.prg'), 'rb') as f:
             same = f.read() == ours
-        results[spec] = (times, memory, same)
+        results[asked] = (times, memory, same)
         medians = {name: statistics.median(times[name]) for name in tools}
         for name in tools:
             print(f'{label:<32} {name:<14} {medians[name]:8.4f} s  '
@@ -231,16 +231,16 @@ def main():
                       f'{memory["vornexgen -r"] / memory[other]:.3f}')
         print(f'{label:<32} same bytes as the floor: {same}')
 
-    def peak(spec, name='vornexgen -r'):
-        return results[spec][1][name]
+    def peak(asked, name='vornexgen -r'):
+        return results[asked][1][name]
 
-    def median(spec, name='vornexgen -r'):
-        return statistics.median(results[spec][0][name])
+    def median(asked, name='vornexgen -r'):
+        return statistics.median(results[asked][0][name])
 
-    specs = [spec for spec, _, _, _ in shapes]
-    labels = {spec: label for spec, label, _, _ in shapes}
-    counts = {spec: count for spec, _, _, count in shapes}
-    balanced = [spec for spec in specs if spec.startswith('balanced')]
+    asked_shapes = [asked for asked, _, _, _ in shapes]
+    labels = {asked: label for asked, label, _, _ in shapes}
+    counts = {asked: count for asked, _, _, count in shapes}
+    balanced = [asked for asked in asked_shapes if asked.startswith('balanced')]
     if balanced:
         ratio = median(balanced[0]) / median(balanced[0], 'floor')
         print(f'time in the tree of {labels[balanced[0]]}: {ratio:.3f} x the floor, a walk of '
@@ -248,20 +248,20 @@ def main():
               f'{"met" if ratio <= TARGET_TIME_RATIO else "MISSED"}'
               + (f'; {median(balanced[0]) / median(balanced[0], "no thread"):.3f} x no thread'
                  if shim else ''))
-    if balanced and 'few' in specs:
+    if balanced and 'few' in asked_shapes:
         growth = (peak(balanced[0]) - peak('few')) / 1024
         folders = counts[balanced[0]] - counts['few']
         print(f'memory, {labels[balanced[0]]} over 10: {growth:+.2f} MiB '
               f'({growth * 1024 * 1024 / folders:.1f} bytes a folder; '
               f'target {TARGET_MEMORY_MIB}) {"met" if growth <= TARGET_MEMORY_MIB else "MISSED"}')
-    for spec in specs:
-        if spec.startswith('wide'):
+    for asked in asked_shapes:
+        if asked.startswith('wide'):
             for other in ('no thread', 'before'):
-                if other in results[spec][1]:
-                    print(f'peak memory in the {labels[spec]}: {peak(spec) / 1024:.2f} MiB, '
-                          f'{peak(spec) / peak(spec, other):.3f} x {other}')
-    deep = sorted((int(spec.partition('=')[2] or 2000), spec) for spec in specs
-                  if spec.startswith('deep'))
+                if other in results[asked][1]:
+                    print(f'peak memory in the {labels[asked]}: {peak(asked) / 1024:.2f} MiB, '
+                          f'{peak(asked) / peak(asked, other):.3f} x {other}')
+    deep = sorted((int(asked.partition('=')[2] or 2000), asked) for asked in asked_shapes
+                  if asked.startswith('deep'))
     if len(deep) >= 2:
         (short, low), (long, high) = deep[0], deep[-1]
         line = (f'peak memory, chain {long} / chain {short}: {peak(high) / peak(low):.3f} '
@@ -285,35 +285,35 @@ def delayed(args, shapes, peakrss, preloaded, alone):
         walks.append(('no thread', alone))
     with tempfile.TemporaryDirectory() as scratch:
         counts = os.path.join(scratch, 'openings')
-        times = {(spec, name): [] for spec, _, _, _ in shapes for name, _ in walks}
+        times = {(asked, name): [] for asked, _, _, _ in shapes for name, _ in walks}
         openings = {}
         for index in range(args.runs):
             order = shapes if index % 2 == 0 else list(reversed(shapes))
-            for spec, _, path, _ in order:
+            for asked, _, path, _ in order:
                 for name, env in (walks if index % 2 == 0 else list(reversed(walks))):
                     if os.path.exists(counts):
                         os.unlink(counts)
                     env = dict(env, VORNEX_BENCH_DELAY_US=str(args.delay_us),
                                VORNEX_BENCH_OPENINGS=counts)
                     elapsed, _ = run(peakrss, [vornexgen, '-r'], path, env)
-                    times[spec, name].append(elapsed)
-                    openings[spec, name] = read_openings(counts)
+                    times[asked, name].append(elapsed)
+                    openings[asked, name] = read_openings(counts)
     per_folder = {}
-    for spec, label, _, count in shapes:
+    for asked, label, _, count in shapes:
         for name, _ in walks:
-            median = statistics.median(times[spec, name])
-            writer, others = openings[spec, name]
-            per_folder[spec, name] = median / count
+            median = statistics.median(times[asked, name])
+            writer, others = openings[asked, name]
+            per_folder[asked, name] = median / count
             print(f'{label:<32} {name:<14} {median:8.4f} s  {median / count * 1e6:7.1f} us a '
                   f'folder  opened by the writer {writer:,} of {writer + others:,} '
                   f'({100 * writer / max(1, writer + others):.1f} %)')
-    specs = [spec for spec, _, _, _ in shapes]
-    labels = {spec: label for spec, label, _, _ in shapes}
-    balanced = [spec for spec in specs if spec.startswith('balanced')]
-    for spec in specs:
-        if spec.startswith('wide') and balanced:
-            ratio = per_folder[spec, 'vornexgen -r'] / per_folder[balanced[0], 'vornexgen -r']
-            print(f'time a folder, delayed, {labels[spec]} / {labels[balanced[0]]}: {ratio:.3f}')
+    asked_shapes = [asked for asked, _, _, _ in shapes]
+    labels = {asked: label for asked, label, _, _ in shapes}
+    balanced = [asked for asked in asked_shapes if asked.startswith('balanced')]
+    for asked in asked_shapes:
+        if asked.startswith('wide') and balanced:
+            ratio = per_folder[asked, 'vornexgen -r'] / per_folder[balanced[0], 'vornexgen -r']
+            print(f'time a folder, delayed, {labels[asked]} / {labels[balanced[0]]}: {ratio:.3f}')
 
 
 if __name__ == '__main__':
